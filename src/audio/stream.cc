@@ -173,6 +173,45 @@ void *AudioStream::thread_func(void *arg)
 	return 0;
 }
 
+// Takes count played buffers off the head of the queue and queues each one again with the
+// next block; at the end of the stream it rewinds or finishes. Returns the buffers taken off.
+int AudioStream::refill_played(const unsigned int *albuf, AudioStreamBuffer *block, int count,
+                               int *requeued)
+{
+	*requeued = 0;
+	int handled = 0;
+	for(; handled < count; handled++) {
+		ALuint buf_id = 0;
+		alSourceUnqueueBuffers(alsrc, 1, &buf_id);
+		ALenum err = alGetError();
+		if(err != AL_NO_ERROR) {
+			// the rest waits for the next cycle
+			fprintf(stderr, "failed to unqueue used buffer (error: %x)\n", (unsigned int)err);
+			break;
+		}
+		[[maybe_unused]] int bidx = find_buffer(buf_id, albuf);
+		assert(bidx != -1);
+		[[maybe_unused]] ALint looping = 0;
+		alGetSourcei(alsrc, AL_LOOPING, &looping);
+		assert(looping == 0);
+
+		bool more = more_samples(block);
+		if(!more && loop) {
+			printf("audio stream looping...\n");
+			rewind();
+			more = more_samples(block);
+		} else if(!more) {
+			// what is still queued plays out; played buffers are not refilled
+			done = true;
+		}
+		if(more) {
+			refill_buffer(alsrc, buf_id, block);
+			++*requeued;
+		}
+	}
+	return handled;
+}
+
 void AudioStream::poll_loop()
 {
 	unsigned int albuf[NUM_BUFFERS];
@@ -208,39 +247,20 @@ void AudioStream::poll_loop()
 		ALint processed = 0;
 		alGetSourcei(alsrc, AL_BUFFERS_PROCESSED, &processed);
 
-		int handled = 0;
-		for(; handled < processed; handled++) {
-			ALuint buf_id = 0;
-			alSourceUnqueueBuffers(alsrc, 1, &buf_id);
-			ALenum err = alGetError();
-			if(err != AL_NO_ERROR) {
-				// the rest waits for the next cycle
-				fprintf(stderr, "failed to unqueue used buffer (error: %x)\n", (unsigned int)err);
-				break;
-			}
-			[[maybe_unused]] int bidx = find_buffer(buf_id, albuf);
-			assert(bidx != -1);
-			[[maybe_unused]] ALint looping = 0;
-			alGetSourcei(alsrc, AL_LOOPING, &looping);
-			assert(looping == 0);
-
-			if(more_samples(block)) {
-				refill_buffer(alsrc, buf_id, block);
-			} else if(loop) {
-				printf("audio stream looping...\n");
-				rewind();
-				if(more_samples(block)) refill_buffer(alsrc, buf_id, block);
-			} else {
-				// what is still queued plays out; played buffers are not refilled
-				done = true;
-			}
-		}
-
-		if(handled) {
-			// the source ran dry while the thread was late
+		int requeued = 0;
+		if(refill_played(albuf, block, processed, &requeued) > 0) {
 			ALint state = 0;
 			alGetSourcei(alsrc, AL_SOURCE_STATE, &state);
-			if(state != AL_PLAYING) alSourcePlay(alsrc);
+			if(state != AL_PLAYING) {
+				// It ran dry while the thread was late. A stopped source would start over
+				// from the head of its queue, where the blocks already heard still sit:
+				// those are refilled behind the fresh ones before it starts again.
+				ALint queued = 0;
+				alGetSourcei(alsrc, AL_BUFFERS_QUEUED, &queued);
+				int unused;
+				refill_played(albuf, block, queued - requeued, &unused);
+				alSourcePlay(alsrc);
+			}
 		}
 
 		pthread_mutex_unlock(&mutex);
