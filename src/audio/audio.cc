@@ -1,10 +1,12 @@
-// Opens and closes the one OpenAL device and context the streams play through.
+// Opens and closes the one OpenAL device and context the streams play through,
+// and places the listener. Uses OpenAL and the linea matrix.
 #include "audio.h"
 
 #include <stdio.h>
 
 #include "al.h"
 #include "alc.h"
+#include "matrix.h"
 
 static ALCdevice *dev;
 static ALCcontext *ctx;
@@ -37,4 +39,13 @@ void destroy_audio()
 	if(dev) alcCloseDevice(dev);
 	ctx = 0;
 	dev = 0;
+}
+
+void set_audio_listener(const Matrix4x4 &xform)
+{
+	float pos[] = {xform[0][3], xform[1][3], xform[2][3]};
+	float orient[] = {xform[0][2], xform[1][2], -xform[2][2],
+	                  xform[0][1], xform[1][1], xform[2][1]};
+	alListenerfv(AL_POSITION, pos);
+	alListenerfv(AL_ORIENTATION, orient);
 }
