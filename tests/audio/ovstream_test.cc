@@ -253,7 +253,10 @@ TEST_F(OggPlayback, LoopRewindsTheFileOnEveryWrap)
 	ASSERT_TRUE(stream.open(make_tone("loop", {2, 44100, frames, 440.0f, 0.5f}).c_str()));
 	CaptureStdout();
 	stream.play(AUDIO_PLAYMODE_LOOP);
-	sleep_msec(1200);
+	sleep_msec(600);
+	stream.set_volume(0.8f); // the caller's thread meets the playback thread on the source
+	stream.set_pitch(1.0f);
+	sleep_msec(600);
 	stream.stop();
 	std::string out = GetCapturedStdout();
 

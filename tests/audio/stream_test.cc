@@ -116,6 +116,7 @@ TEST(StreamWithoutDevice, StopOnAStreamNeverPlayedPrintsNothing)
 // No context: OpenAL gives no source, and the thread must end on its own without a crash.
 TEST(StreamWithoutDevice, PlaybackEndsInOrderWhenNoSourceIsGiven)
 {
+	destroy_audio();
 	ToneStream stream(44100);
 	CaptureStderr();
 	stream.play(AUDIO_PLAYMODE_LOOP);
