@@ -1,20 +1,9 @@
 // Whole-image conversions and their rounding.
 #include <gtest/gtest.h>
 #include <vector>
-#include "picta2.h"
+#include "pixmap_holder.h"
 
 namespace {
-
-struct pixmap_holder {
-	img_pixmap img;
-	pixmap_holder(int w, int h, img_fmt fmt, const void *pix)
-	{
-		img_init(&img);
-		if(img_set_pixels(&img, w, h, fmt, (void *)pix) == -1) ADD_FAILURE() << "set_pixels";
-	}
-	~pixmap_holder() { img_destroy(&img); }
-	unsigned char *bytes() { return (unsigned char *)img.pixels; }
-};
 
 std::vector<unsigned char> all_bytes()
 {
