@@ -129,6 +129,9 @@ void AudioStream::play(AUDIO_PLAYMODE mode)
 {
 	// a thread that ended by itself is reaped here, so its handle is not lost
 	stop();
+	// the clock sets its origin on its first reading, unguarded: take that one here,
+	// before the thread exists, so the thread's readings never race with another first one
+	get_time_msec();
 
 	done = false;
 	loop = mode == AUDIO_PLAYMODE_LOOP;
