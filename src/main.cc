@@ -38,6 +38,7 @@ int main(int argc, char **argv)
 	glutMotionFunc(motion);
 
 	if(!init()) {
+		cleanup();    // release what was built, the audio device above all
 		return 1;
 	}
 	glutMainLoop();

@@ -37,6 +37,13 @@ protected:
 		gl_test_context(width, height);
 		ASSERT_TRUE(init());
 		reshape(width, height);
+
+		// llvmpipe filters anisotropically in software, which takes seconds per
+		// frame at grazing angles; these tests look at geometry and colour only
+		for(Image *img : images) {
+			glBindTexture(GL_TEXTURE_2D, img->texture());
+			glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 1.0f);
+		}
 	}
 	static void TearDownTestSuite() { cleanup(); }
 
@@ -63,10 +70,17 @@ protected:
 TEST_F(Frame, TheMainPumpkinIsOrangeAtTheCentre)
 {
 	Pixels px = render(5000);
-	const unsigned char *c = px.at(width / 2, height / 2);
-	EXPECT_GT(c[0], 100);
-	EXPECT_GT(c[0], c[1]);
-	EXPECT_GT(c[1], c[2]);
+	int sum[3] = {0, 0, 0};
+	for(int y = height / 2 - 4; y <= height / 2 + 4; y++) {
+		for(int x = width / 2 - 4; x <= width / 2 + 4; x++) {
+			for(int c = 0; c < 3; c++) sum[c] += px.at(x, y)[c];
+		}
+	}
+	// orange: red leads, green about half of it, little blue
+	EXPECT_GT(sum[0] / 81, 60);
+	EXPECT_GT(sum[1], sum[0] / 5);
+	EXPECT_LT(sum[1], sum[0] * 4 / 5);
+	EXPECT_LT(sum[2], sum[1]);
 }
 
 TEST_F(Frame, TheGlowBrightensThePixelsAroundThePumpkin)
