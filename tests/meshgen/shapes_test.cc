@@ -36,7 +36,7 @@ struct ShapeCase {
 	const char *name;
 	std::function<void(Mesh *)> build;
 	int verts, tris;
-	int winding_checked; // triangles with a direction (poles and apexes collapse)
+	int winding_checked; // winding cases: triangles with a direction (poles and apexes collapse)
 };
 
 std::vector<ShapeCase> minimum_cases()
