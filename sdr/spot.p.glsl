@@ -9,8 +9,8 @@ varying vec3 eye_pos;
 varying vec3 eye_normal;
 varying vec3 spot_axis;
 
-const float cos_inner = 0.94;  // about 20 degrees: full light inside
-const float cos_outer = 0.85;  // about 32 degrees: dark outside
+const float cos_inner = 0.96;  // about 16 degrees: full light inside
+const float cos_outer = 0.88;  // about 28 degrees: moonlight only outside
 const vec3 moon = vec3(0.45, 0.55, 0.9);
 const vec3 night = vec3(0.0, 0.0, 0.0);
 const float fog_density = 0.045;
