@@ -138,36 +138,35 @@ int install(img_pixmap *img, img_pixmap *result)
 
 // Between the 8-bit formats, except towards grey, a conversion only moves bytes: a byte
 // through the float intermediate (b / 255 * 255, truncated) comes back unchanged for all
-// 256 values, so these skip it. source[c] names the source channel of output channel c,
-// -1 an opaque alpha.
+// 256 values, so these skip it. Grey fills all three colours; a missing alpha is opaque.
 template <int src_channels, int dest_channels>
-void move_bytes(unsigned char *dest, const unsigned char *src, size_t count, const int *source)
+void move_bytes(unsigned char *__restrict dest, const unsigned char *__restrict src, size_t count)
 {
 	for(size_t i = 0; i < count; i++, src += src_channels, dest += dest_channels) {
-		for(int c = 0; c < dest_channels; c++)
-			dest[c] = source[c] < 0 ? 255 : src[source[c]];
+		dest[0] = src[0];
+		dest[1] = src[src_channels == 1 ? 0 : 1];
+		dest[2] = src[src_channels == 1 ? 0 : 2];
+		if(dest_channels == 4) dest[3] = src_channels == 4 ? src[3] : 255;
 	}
 }
 
 bool move_integer_channels(img_pixmap *img, img_pixmap *result)
 {
-	static const int grey_to_colour[4] = {0, 0, 0, -1};
-	static const int same_colour[4] = {0, 1, 2, -1};
 	unsigned char *dest = (unsigned char *)result->pixels;
 	const unsigned char *src = (const unsigned char *)img->pixels;
 	size_t count = (size_t)img->width * img->height;
 	switch(img->fmt * NUM_IMG_FMT + result->fmt) {
 	case IMG_FMT_GREY8 *NUM_IMG_FMT + IMG_FMT_RGB24:
-		move_bytes<1, 3>(dest, src, count, grey_to_colour);
+		move_bytes<1, 3>(dest, src, count);
 		return true;
 	case IMG_FMT_GREY8 *NUM_IMG_FMT + IMG_FMT_RGBA32:
-		move_bytes<1, 4>(dest, src, count, grey_to_colour);
+		move_bytes<1, 4>(dest, src, count);
 		return true;
 	case IMG_FMT_RGB24 *NUM_IMG_FMT + IMG_FMT_RGBA32:
-		move_bytes<3, 4>(dest, src, count, same_colour);
+		move_bytes<3, 4>(dest, src, count);
 		return true;
 	case IMG_FMT_RGBA32 *NUM_IMG_FMT + IMG_FMT_RGB24:
-		move_bytes<4, 3>(dest, src, count, same_colour);
+		move_bytes<4, 3>(dest, src, count);
 		return true;
 	default:
 		return false;
