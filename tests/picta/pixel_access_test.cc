@@ -1,21 +1,6 @@
 // Single-pixel reads and writes in integer and float terms.
 #include <gtest/gtest.h>
-#include "picta2.h"
-
-namespace {
-
-struct pixmap_holder {
-	img_pixmap img;
-	pixmap_holder(int w, int h, img_fmt fmt)
-	{
-		img_init(&img);
-		if(img_set_pixels(&img, w, h, fmt, nullptr) == -1) ADD_FAILURE() << "set_pixels";
-	}
-	~pixmap_holder() { img_destroy(&img); }
-	unsigned char *bytes() { return (unsigned char *)img.pixels; }
-};
-
-} // namespace
+#include "pixmap_holder.h"
 
 TEST(PixelAccess, IntegerWritesWrapAndTouchOnlyTheFormatsChannels)
 {
