@@ -3,7 +3,8 @@
 #ifndef IMAGE_H_
 #define IMAGE_H_
 
-enum ImgCombine { IMG_OP_ADD, IMG_OP_SUB, IMG_OP_MUL, IMG_OP_LERP };
+// fixed int type: a value outside the list is defined and leaves the image unchanged
+enum ImgCombine : int { IMG_OP_ADD, IMG_OP_SUB, IMG_OP_MUL, IMG_OP_LERP };
 
 class Image {
   public:

@@ -1,9 +1,11 @@
-// The anisotropy maximum is queried and announced once per process, and
-// every texture gets it.
+// Progress lines printed once per process: the anisotropy maximum (which
+// every texture gets) and the number of lights.
 #include "gl_context.h"
 #include "image.h"
+#include "scene.h"
 
 #include <gtest/gtest.h>
+#include <string>
 
 TEST(ImageAnisotropy, AnnouncedOnceAndAppliedToEveryTexture)
 {
@@ -34,4 +36,20 @@ TEST(ImageAnisotropy, AnnouncedOnceAndAppliedToEveryTexture)
 		glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &aniso);
 		EXPECT_EQ(aniso, max_aniso);
 	}
+}
+
+TEST(SceneMaxLights, AnnouncedAtTheFirstDraw)
+{
+	gl_test_context();
+	Scene scn;
+	testing::internal::CaptureStdout();
+	scn.draw(DRAW_ALL);
+	scn.draw(DRAW_SOLID);
+	Scene other;
+	other.draw(DRAW_ALL);
+	std::string out = testing::internal::GetCapturedStdout();
+
+	GLint max_lights;
+	glGetIntegerv(GL_MAX_LIGHTS, &max_lights);
+	EXPECT_EQ(out, "max lights: " + std::to_string(max_lights) + "\n");
 }
