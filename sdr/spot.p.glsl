@@ -9,8 +9,8 @@ varying vec3 eye_pos;
 varying vec3 eye_normal;
 varying vec3 spot_axis;
 
-const float cos_inner = 0.94;  // about 20 degrees: full light inside
-const float cos_outer = 0.85;  // about 32 degrees: dark outside
+const float cos_inner = 0.96;  // about 16 degrees: full light inside
+const float cos_outer = 0.88;  // about 28 degrees: moonlight only outside
 const vec3 moon = vec3(0.45, 0.55, 0.9);
 const vec3 night = vec3(0.0, 0.0, 0.0);
 const float fog_density = 0.045;
@@ -25,13 +25,13 @@ void main()
 
 	float spot = smoothstep(cos_outer, cos_inner, dot(-l, normalize(spot_axis)));
 	float ndotl = max(dot(n, l), 0.0);
-	float spec = ndotl > 0.0 ? pow(max(dot(n, h), 0.0), gl_FrontMaterial.shininess) : 0.0;
+	float specular = ndotl > 0.0 ? pow(max(dot(n, h), 0.0), gl_FrontMaterial.shininess) : 0.0;
 
 	vec4 texel = texture2D(tex, gl_TexCoord[0].st);
 	vec3 albedo = gl_FrontMaterial.diffuse.rgb * texel.rgb;
 
 	vec3 direct = (albedo * gl_LightSource[0].diffuse.rgb * ndotl +
-					  gl_FrontMaterial.specular.rgb * gl_LightSource[0].specular.rgb * spec) *
+					  gl_FrontMaterial.specular.rgb * gl_LightSource[0].specular.rgb * specular) *
 		spot;
 	vec3 fill = albedo * gl_LightModel.ambient.rgb * moon;
 	float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.25;

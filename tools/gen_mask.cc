@@ -60,8 +60,8 @@ int main(int argc, char **argv)
 
 	// a soft core around each opening plus a wide, faint halo
 	Image halo(face);
-	blur(&face, 2.5f, 0.0f);
-	blur(&halo, 9.0f, 0.45f);
+	blur(&face, 2.0f, 0.0f);
+	blur(&halo, 9.0f, 0.35f);
 	combine_image(&face, &face, &halo, IMG_OP_ADD, 0.0f);
 
 	if(!save_grey_png(face, out_name)) {

@@ -1,56 +1,22 @@
 // The demo's shader pair on a real Mesa context: it compiles and links, and
 // lights a ground plane with a spot centred on the world's origin.
 #include "gl_context.h"
+#include "sdr.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
 
-std::string read_source(const char *name)
-{
-	std::ifstream in(std::string(GOURDFALL_SOURCE_DIR) + "/sdr/" + name);
-	std::stringstream text;
-	text << in.rdbuf();
-	return text.str();
-}
-
-std::string shader_log(GLuint sdr)
-{
-	char log[4096] = "";
-	glGetShaderInfoLog(sdr, sizeof log, nullptr, log);
-	return log;
-}
-
-GLuint compile(GLenum type, const char *name)
-{
-	std::string src = read_source(name);
-	EXPECT_FALSE(src.empty()) << name;
-	const char *text = src.c_str();
-	GLuint sdr = glCreateShader(type);
-	glShaderSource(sdr, 1, &text, nullptr);
-	glCompileShader(sdr);
-	GLint ok = 0;
-	glGetShaderiv(sdr, GL_COMPILE_STATUS, &ok);
-	EXPECT_TRUE(ok) << name << ": " << shader_log(sdr);
-	return sdr;
-}
-
+// The demo's own loading path; it prints the compile and link logs.
 GLuint build_program()
 {
 	gl_test_context();
-	GLuint prog = glCreateProgram();
-	glAttachShader(prog, compile(GL_VERTEX_SHADER, "default.v.glsl"));
-	glAttachShader(prog, compile(GL_FRAGMENT_SHADER, "spot.p.glsl"));
-	glLinkProgram(prog);
-	GLint linked = 0;
-	glGetProgramiv(prog, GL_LINK_STATUS, &linked);
-	char log[4096] = "";
-	glGetProgramInfoLog(prog, sizeof log, nullptr, log);
-	EXPECT_TRUE(linked) << log;
+	std::string vfile = std::string(GOURDFALL_SOURCE_DIR) + "/sdr/default.v.glsl";
+	std::string pfile = std::string(GOURDFALL_SOURCE_DIR) + "/sdr/spot.p.glsl";
+	GLuint prog = create_program_load(vfile.c_str(), pfile.c_str());
+	EXPECT_NE(prog, 0u);
 	return prog;
 }
 

@@ -36,7 +36,7 @@ struct ShapeCase {
 	const char *name;
 	std::function<void(Mesh *)> build;
 	int verts, tris;
-	int winding_checked; // triangles with a direction (poles and apexes collapse)
+	int winding_checked; // winding cases: triangles with a direction (poles and apexes collapse)
 };
 
 std::vector<ShapeCase> minimum_cases()
@@ -204,31 +204,32 @@ TEST_F(MeshgenCone, ApexNormalsStayDefined)
 	EXPECT_TRUE(near3(norm_of(mesh, 0), Vector3(0, 1, 3).normalized(), 1e-5));
 }
 
-struct BoxFace {
-	Vector3 normal, centre;
-};
-
 TEST_F(MeshgenBox, FacesInTableOrderAfterScaling)
 {
-	Mesh mesh;
-	gen_box(&mesh, 2, 1, 4, 1, 1);
-	const BoxFace faces[] = {{{0, 0, 1}, {0, 0, 2}},     {{1, 0, 0}, {1, 0, 0}},
-	                         {{0, 0, -1}, {0, 0, -2}},   {{-1, 0, 0}, {-1, 0, 0}},
-	                         {{0, -1, 0}, {0, -0.5, 0}}, {{0, 1, 0}, {0, 0.5, 0}}};
-	for(int f = 0; f < 6; f++) {
-		SCOPED_TRACE(f);
-		Vector3 centre;
-		for(int k = 0; k < 4; k++) {
-			EXPECT_TRUE(near3(norm_of(mesh, f * 4 + k), faces[f].normal, 1e-6));
-			EXPECT_TRUE(is_unit(tang_of(mesh, f * 4 + k)));
-			EXPECT_NEAR(dot_product(tang_of(mesh, f * 4 + k), faces[f].normal), 0, 1e-6);
-			centre += pos_of(mesh, f * 4 + k) * 0.25f;
+	const Vector3 face_normals[] = {{0, 0, 1},  {1, 0, 0},  {0, 0, -1},
+	                                {-1, 0, 0}, {0, -1, 0}, {0, 1, 0}};
+	for(Vector3 size : {Vector3(2, 1, 1), Vector3(2, 3, 4)}) {
+		SCOPED_TRACE(size.z);
+		Mesh mesh;
+		gen_box(&mesh, size.x, size.y, size.z, 1, 1);
+		ASSERT_EQ(mesh.get_attrib_count(MESH_ATTR_VERTEX), 24);
+		Vector3 half = size * 0.5f;
+		for(int f = 0; f < 6; f++) {
+			SCOPED_TRACE(f);
+			const Vector3 &n = face_normals[f];
+			Vector3 centre;
+			for(int k = f * 4; k < f * 4 + 4; k++) {
+				EXPECT_TRUE(near3(norm_of(mesh, k), n, 1e-6));
+				EXPECT_TRUE(is_unit(tang_of(mesh, k)));
+				EXPECT_NEAR(dot_product(tang_of(mesh, k), n), 0, 1e-6);
+				centre += pos_of(mesh, k) * 0.25f;
+			}
+			EXPECT_TRUE(near3(centre, Vector3(n.x * half.x, n.y * half.y, n.z * half.z), 1e-6));
 		}
-		EXPECT_TRUE(near3(centre, faces[f].centre, 1e-6));
+		// each face keeps the plane's vertex order, (-x, -y) first
+		EXPECT_TRUE(near3(pos_of(mesh, 0), Vector3(-half.x, -half.y, half.z), 1e-6));
+		EXPECT_TRUE(near3(pos_of(mesh, 4), Vector3(half.x, -half.y, half.z), 1e-6));
 	}
-	// the plane's corners survive as (-x, -y) first, scaled
-	EXPECT_TRUE(near3(pos_of(mesh, 0), Vector3(-1, -0.5, 2), 1e-6));
-	EXPECT_TRUE(near3(pos_of(mesh, 4), Vector3(1, -0.5, 2), 1e-6));
 }
 
 struct HeightCall {

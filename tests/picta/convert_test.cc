@@ -122,3 +122,23 @@ TEST(Convert, UnpackRules)
 	ASSERT_EQ(img_convert(&p.img, IMG_FMT_GREYF), 0);
 	EXPECT_FLOAT_EQ(*(const float *)p.img.pixels, 0.6f);
 }
+
+// byte-only conversions must agree with the float rules they stand for
+TEST(Convert, IntegerConversionsMatchTheFloatRoute)
+{
+	std::vector<unsigned char> bytes(256 * 4);
+	for(size_t i = 0; i < bytes.size(); i++)
+		bytes[i] = (unsigned char)(i * 97 + i / 256);
+	for(int from = IMG_FMT_GREY8; from <= IMG_FMT_RGBA32; from++) {
+		for(int to = IMG_FMT_GREY8; to <= IMG_FMT_RGBA32; to++) {
+			if(to == from) continue;
+			pixmap_holder direct(16, 16, (img_fmt)from, bytes.data());
+			pixmap_holder via_float(16, 16, (img_fmt)from, bytes.data());
+			ASSERT_EQ(img_convert(&direct.img, (img_fmt)to), 0);
+			ASSERT_EQ(img_convert(&via_float.img, IMG_FMT_RGBAF), 0);
+			ASSERT_EQ(img_convert(&via_float.img, (img_fmt)to), 0);
+			EXPECT_EQ(memcmp(direct.bytes(), via_float.bytes(), 256 * direct.img.pixelsz), 0)
+			    << from << " -> " << to;
+		}
+	}
+}

@@ -77,7 +77,8 @@ TEST(Jpeg, RoundTripStaysClose)
 	EXPECT_EQ(from_rgba, file);
 }
 
-TEST(Jpeg, LoadPixelsAsRgbaGivesOpaqueAlpha)
+// decoded straight into RGBA32, the pixels are those of the RGB24 result converted
+TEST(Jpeg, LoadPixelsAsRgbaMatchesTheConvertedImage)
 {
 	std::vector<unsigned char> pix = gradient(16, 8);
 	ASSERT_EQ(img_save_pixels("opaque.jpg", pix.data(), 16, 8, IMG_FMT_RGB24), 0);
@@ -86,9 +87,22 @@ TEST(Jpeg, LoadPixelsAsRgbaGivesOpaqueAlpha)
 	ASSERT_NE(rgba, nullptr);
 	EXPECT_EQ(w, 16);
 	EXPECT_EQ(h, 8);
+
+	pixmap_holder converted;
+	ASSERT_EQ(img_load(&converted.img, "opaque.jpg"), 0);
+	EXPECT_EQ(converted.img.fmt, IMG_FMT_RGB24);
+	ASSERT_EQ(img_convert(&converted.img, IMG_FMT_RGBA32), 0);
+	EXPECT_EQ(memcmp(rgba, converted.img.pixels, w * h * 4), 0);
 	for(int i = 0; i < w * h; i++)
 		ASSERT_EQ(rgba[i * 4 + 3], 255) << i;
 	img_free_pixels(rgba);
+
+	// other requested formats go through the conversion
+	float *grey = (float *)img_load_pixels("opaque.jpg", &w, &h, IMG_FMT_GREYF);
+	ASSERT_NE(grey, nullptr);
+	ASSERT_EQ(img_convert(&converted.img, IMG_FMT_GREYF), 0);
+	EXPECT_EQ(memcmp(grey, converted.img.pixels, w * h * 4), 0);
+	img_free_pixels(grey);
 }
 
 // a broken file gives -1 after libjpeg's message, and the process goes on

@@ -42,13 +42,13 @@ StereoBuffer mixdown(Buses &b)
 	StereoBuffer room = reverb(send, 0.86f, 0.35f);
 
 	StereoBuffer out(frames);
-	out.mix(b.pad, 0.8f);
+	out.mix(b.pad, 0.55f);
 	out.mix(b.bass, 1.2f);
-	out.mix(b.lead, 1.35f);
+	out.mix(b.lead, 1.6f);
 	out.mix(echoes, 0.3f);
-	out.mix(b.arp, 1.0f);
+	out.mix(b.arp, 1.6f);
 	out.mix(arp_echoes, 0.35f);
-	out.mix(b.drums, 1.0f);
+	out.mix(b.drums, 0.8f);
 	out.mix(b.fx, 1.0f);
 	out.mix(room, 0.9f);
 
