@@ -209,10 +209,11 @@ class OggPlayback : public testing::Test {
 	ToneSpan captured()
 	{
 		destroy_audio();
-		WavAudio wav;
-		EXPECT_TRUE(read_wav(wav_name, &wav));
-		EXPECT_EQ(wav.rate, 44100);
-		return measure_tone(wav.channel(0), wav.rate);
+		int rate = 0;
+		std::vector<float> left = captured_left(wav_name, &rate);
+		EXPECT_FALSE(left.empty());
+		EXPECT_EQ(rate, 44100);
+		return measure_tone(left, rate);
 	}
 };
 

@@ -10,15 +10,8 @@
 // The WAV is rewritten by every device opened afterwards and complete once it is closed.
 void capture_audio_to(const std::string &wav_path);
 
-struct WavAudio {
-	int channels = 0;
-	int rate = 0;
-	std::vector<float> samples; // interleaved, full scale 1
-
-	std::vector<float> channel(int idx) const;
-};
-
-bool read_wav(const std::string &path, WavAudio *out);
+// The left channel of the WAV the last device wrote; empty when it cannot be read.
+std::vector<float> captured_left(const std::string &wav_path, int *rate);
 
 // The sounding part of a capture: from its first to its last sample above the noise floor.
 struct ToneSpan {
