@@ -244,3 +244,23 @@ TEST_F(StreamPlayback, EmptyStreamPollsUntilStopped)
 	EXPECT_FALSE(stream.is_playing());
 	EXPECT_EQ(captured().start, -1);
 }
+
+// OpenAL refuses a rate of 0: each refused block is reported, queued anyway, and playback
+// goes on to the end of the stream.
+TEST_F(StreamPlayback, RefusedBlocksAreReportedAndPlaybackGoesOn)
+{
+	ToneStream stream(10 * 1411);
+	stream.rate = 0;
+	CaptureStderr();
+	stream.play(AUDIO_PLAYMODE_ONCE);
+	ASSERT_TRUE(wait_until_finished(stream));
+
+	std::string expected;
+	for(int i = 0; i < 8; i++)
+		expected += "failed to load sample data into OpenAL buffer\n";
+	for(int i = 0; i < 2; i++) {
+		expected += "failed to load sample data into OpenAL buffer (error: a003)\n";
+	}
+	EXPECT_EQ(GetCapturedStderr(), expected);
+	EXPECT_EQ(stream.frames_out, stream.total_frames);
+}
