@@ -60,35 +60,9 @@ class ToneStream : public AudioStream {
 	void rewind() override { position = 0; }
 };
 
-static bool wait_until_finished(AudioStream &stream)
-{
-	unsigned long start = get_time_msec();
-	while(stream.is_playing()) {
-		if(get_time_msec() - start > 30000) return false;
-		sleep_msec(10);
-	}
-	return true;
-}
-
-class StreamPlayback : public testing::Test {
+class StreamPlayback : public CapturedPlayback {
   protected:
-	void SetUp() override
-	{
-		capture_audio_to(wav_name);
-		ASSERT_TRUE(init_audio());
-	}
-	void TearDown() override { destroy_audio(); }
-
-	// Closes the device, which completes the WAV, and measures its left channel.
-	ToneSpan captured()
-	{
-		destroy_audio();
-		int rate = 0;
-		std::vector<float> left = captured_left(wav_name, &rate);
-		EXPECT_FALSE(left.empty());
-		EXPECT_EQ(rate, 44100);
-		return measure_tone(left, rate);
-	}
+	StreamPlayback() : CapturedPlayback(wav_name) {}
 };
 
 TEST(StreamSettings, VolumeAndPitchAreClampedToUnitRange)

@@ -5,6 +5,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "audio.h"
+#include "stream.h"
+#include "timer.h"
 #include "wav_file.h"
 
 static const float noise_floor = 0.01f;
@@ -74,4 +77,35 @@ ToneSpan measure_tone(const std::vector<float> &x, int rate)
 	span.rms = sqrt(sum_sq / sounding);
 	if(crossings > 1) span.frequency = (crossings - 1) * rate / (last_cross - first_cross);
 	return span;
+}
+
+bool wait_until_finished(AudioStream &stream)
+{
+	unsigned long start = get_time_msec();
+	while(stream.is_playing()) {
+		if(get_time_msec() - start > 30000) return false;
+		sleep_msec(10);
+	}
+	return true;
+}
+
+void CapturedPlayback::SetUp()
+{
+	capture_audio_to(wav_path);
+	ASSERT_TRUE(init_audio());
+}
+
+void CapturedPlayback::TearDown()
+{
+	destroy_audio();
+}
+
+ToneSpan CapturedPlayback::captured()
+{
+	destroy_audio();
+	int rate = 0;
+	std::vector<float> left = captured_left(wav_path, &rate);
+	EXPECT_FALSE(left.empty());
+	EXPECT_EQ(rate, 44100);
+	return measure_tone(left, rate);
 }

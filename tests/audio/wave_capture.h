@@ -3,8 +3,12 @@
 #ifndef WAVE_CAPTURE_H_
 #define WAVE_CAPTURE_H_
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
+
+class AudioStream;
 
 // Writes "<wav_path>.conf" and names it in ALSOFT_CONF; must run before the first device opens.
 // The WAV is rewritten by every device opened afterwards and complete once it is closed.
@@ -24,5 +28,21 @@ struct ToneSpan {
 };
 
 ToneSpan measure_tone(const std::vector<float> &x, int rate);
+
+// Waits for the playback thread to end by itself; false after 30 s.
+bool wait_until_finished(AudioStream &stream);
+
+// A fresh device playing into wav_path for each test.
+class CapturedPlayback : public testing::Test {
+  protected:
+	explicit CapturedPlayback(const char *wav_path) : wav_path(wav_path) {}
+	void SetUp() override;
+	void TearDown() override;
+
+	// Closes the device, which completes the WAV, and measures its left channel.
+	ToneSpan captured();
+
+	const char *wav_path;
+};
 
 #endif
