@@ -277,11 +277,6 @@ std::ostream &operator<<(std::ostream &out, const Matrix3x3 &mat)
 	return out;
 }
 
-Matrix4x4::Matrix4x4(const float cmat[4][4])
-{
-	m4_copy(m, cmat);
-}
-
 Matrix4x4::Matrix4x4(const Matrix3x3 &mat3x3)
 {
 	m3_to_m4(m, mat3x3.m);

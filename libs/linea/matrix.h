@@ -3,6 +3,7 @@
 #ifndef LINEA_MATRIX_H_
 #define LINEA_MATRIX_H_
 
+#include <cstring>
 #include <ostream>
 #include "linea_types.h"
 #include "vector.h"
@@ -82,7 +83,7 @@ class Matrix4x4 {
 	    : m{{m11, m12, m13, m14}, {m21, m22, m23, m24}, {m31, m32, m33, m34}, {m41, m42, m43, m44}}
 	{
 	}
-	Matrix4x4(const float cmat[4][4]);
+	Matrix4x4(const float cmat[4][4]) { std::memcpy(m, cmat, sizeof m); }
 	Matrix4x4(const Matrix3x3 &mat3x3); // affine identity around the 3x3
 
 	// operator[](0) is also the address of all 16 elements, row after row
@@ -127,14 +128,23 @@ class Matrix4x4 {
 	Matrix4x4 inverse() const; // adjoint times 1 / determinant
 };
 
+// Row i of the product is the rows of m2 weighted by row i of m1. The rows are
+// handled as 4-wide vectors explicitly: left to itself the compiler keeps a
+// chained product (m = m * x) in scalars. Lane arithmetic is the scalar formula.
 inline Matrix4x4 operator*(const Matrix4x4 &m1, const Matrix4x4 &m2)
 {
+	typedef scalar_t row4 __attribute__((vector_size(4 * sizeof(scalar_t))));
+	row4 b0, b1, b2, b3;
+	std::memcpy(&b0, m2.m[0], sizeof b0);
+	std::memcpy(&b1, m2.m[1], sizeof b1);
+	std::memcpy(&b2, m2.m[2], sizeof b2);
+	std::memcpy(&b3, m2.m[3], sizeof b3);
+
 	Matrix4x4 res;
 	for(int i = 0; i < 4; i++) {
-		for(int j = 0; j < 4; j++) {
-			res.m[i][j] = m1.m[i][0] * m2.m[0][j] + m1.m[i][1] * m2.m[1][j] +
-			              m1.m[i][2] * m2.m[2][j] + m1.m[i][3] * m2.m[3][j];
-		}
+		const scalar_t *a = m1.m[i];
+		row4 r = a[0] * b0 + a[1] * b1 + a[2] * b2 + a[3] * b3;
+		std::memcpy(res.m[i], &r, sizeof r);
 	}
 	return res;
 }
