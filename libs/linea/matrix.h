@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ostream>
 #include "linea_types.h"
+#include "matrix_funcs.h"
 #include "vector.h"
 
 class Quaternion;
@@ -128,24 +129,10 @@ class Matrix4x4 {
 	Matrix4x4 inverse() const; // adjoint times 1 / determinant
 };
 
-// Row i of the product is the rows of m2 weighted by row i of m1. The rows are
-// handled as 4-wide vectors explicitly: left to itself the compiler keeps a
-// chained product (m = m * x) in scalars. Lane arithmetic is the scalar formula.
 inline Matrix4x4 operator*(const Matrix4x4 &m1, const Matrix4x4 &m2)
 {
-	typedef scalar_t row4 __attribute__((vector_size(4 * sizeof(scalar_t))));
-	row4 b0, b1, b2, b3;
-	std::memcpy(&b0, m2.m[0], sizeof b0);
-	std::memcpy(&b1, m2.m[1], sizeof b1);
-	std::memcpy(&b2, m2.m[2], sizeof b2);
-	std::memcpy(&b3, m2.m[3], sizeof b3);
-
 	Matrix4x4 res;
-	for(int i = 0; i < 4; i++) {
-		const scalar_t *a = m1.m[i];
-		row4 r = a[0] * b0 + a[1] * b1 + a[2] * b2 + a[3] * b3;
-		std::memcpy(res.m[i], &r, sizeof r);
-	}
+	m4_mult(res.m, m1.m, m2.m);
 	return res;
 }
 

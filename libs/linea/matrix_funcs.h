@@ -41,17 +41,31 @@ inline void m4_copy(mat4_t dest, const mat4_t src)
 	std::memcpy(dest, src, sizeof(mat4_t));
 }
 
-// res may alias m1 or m2: the product goes through a temporary
+// Row i of the product is the rows of m2 weighted by row i of m1. The rows are
+// 4-wide vectors explicitly, since compilers keep a chained product
+// (m = m * x) in scalars otherwise, and the four terms are summed pairwise to
+// shorten the dependency chain. The whole product is formed before res is
+// written, so res may alias m1 or m2.
 inline void m4_mult(mat4_t res, const mat4_t m1, const mat4_t m2)
 {
-	mat4_t tmp;
+	typedef scalar_t row4 __attribute__((vector_size(4 * sizeof(scalar_t))));
+	row4 b0, b1, b2, b3;
+	std::memcpy(&b0, m2[0], sizeof b0);
+	std::memcpy(&b1, m2[1], sizeof b1);
+	std::memcpy(&b2, m2[2], sizeof b2);
+	std::memcpy(&b3, m2[3], sizeof b3);
+
+	row4 rows[4];
 	for(int i = 0; i < 4; i++) {
-		for(int j = 0; j < 4; j++) {
-			tmp[i][j] = m1[i][0] * m2[0][j] + m1[i][1] * m2[1][j] + m1[i][2] * m2[2][j] +
-			            m1[i][3] * m2[3][j];
-		}
+		row4 a;
+		std::memcpy(&a, m1[i], sizeof a);
+		row4 a0 = __builtin_shufflevector(a, a, 0, 0, 0, 0);
+		row4 a1 = __builtin_shufflevector(a, a, 1, 1, 1, 1);
+		row4 a2 = __builtin_shufflevector(a, a, 2, 2, 2, 2);
+		row4 a3 = __builtin_shufflevector(a, a, 3, 3, 3, 3);
+		rows[i] = (a0 * b0 + a1 * b1) + (a2 * b2 + a3 * b3);
 	}
-	m4_copy(res, tmp);
+	std::memcpy(res, rows, sizeof rows);
 }
 
 inline void m4_set_column(mat4_t m, vec4_t v, int idx)
