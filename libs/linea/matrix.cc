@@ -182,9 +182,15 @@ scalar_t Matrix3x3::determinant() const
 	       m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
 }
 
+// adjugate times 1 / determinant, as for Matrix4x4
 Matrix3x3 Matrix3x3::inverse() const
 {
-	return *this;
+	Matrix3x3 adj(m[1][1] * m[2][2] - m[1][2] * m[2][1], m[0][2] * m[2][1] - m[0][1] * m[2][2],
+	              m[0][1] * m[1][2] - m[0][2] * m[1][1], m[1][2] * m[2][0] - m[1][0] * m[2][2],
+	              m[0][0] * m[2][2] - m[0][2] * m[2][0], m[0][2] * m[1][0] - m[0][0] * m[1][2],
+	              m[1][0] * m[2][1] - m[1][1] * m[2][0], m[0][1] * m[2][0] - m[0][0] * m[2][1],
+	              m[0][0] * m[1][1] - m[0][1] * m[1][0]);
+	return adj * (1.0f / determinant());
 }
 
 // element-wise combination of two matrices of the same size

@@ -55,7 +55,7 @@ class Matrix3x3 {
 	void transpose();
 	Matrix3x3 transposed() const;
 	scalar_t determinant() const;
-	Matrix3x3 inverse() const; // not implemented: returns the matrix unchanged
+	Matrix3x3 inverse() const; // adjugate times 1 / determinant
 };
 
 Matrix3x3 operator+(const Matrix3x3 &m1, const Matrix3x3 &m2);
