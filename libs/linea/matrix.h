@@ -3,8 +3,10 @@
 #ifndef LINEA_MATRIX_H_
 #define LINEA_MATRIX_H_
 
+#include <cstring>
 #include <ostream>
 #include "linea_types.h"
+#include "matrix_funcs.h"
 #include "vector.h"
 
 class Quaternion;
@@ -53,7 +55,7 @@ class Matrix3x3 {
 	void transpose();
 	Matrix3x3 transposed() const;
 	scalar_t determinant() const;
-	Matrix3x3 inverse() const; // not implemented: returns the matrix unchanged
+	Matrix3x3 inverse() const; // adjugate times 1 / determinant
 };
 
 Matrix3x3 operator+(const Matrix3x3 &m1, const Matrix3x3 &m2);
@@ -82,7 +84,7 @@ class Matrix4x4 {
 	    : m{{m11, m12, m13, m14}, {m21, m22, m23, m24}, {m31, m32, m33, m34}, {m41, m42, m43, m44}}
 	{
 	}
-	Matrix4x4(const float cmat[4][4]);
+	Matrix4x4(const float cmat[4][4]) { std::memcpy(m, cmat, sizeof m); }
 	Matrix4x4(const Matrix3x3 &mat3x3); // affine identity around the 3x3
 
 	// operator[](0) is also the address of all 16 elements, row after row
@@ -130,12 +132,7 @@ class Matrix4x4 {
 inline Matrix4x4 operator*(const Matrix4x4 &m1, const Matrix4x4 &m2)
 {
 	Matrix4x4 res;
-	for(int i = 0; i < 4; i++) {
-		for(int j = 0; j < 4; j++) {
-			res.m[i][j] = m1.m[i][0] * m2.m[0][j] + m1.m[i][1] * m2.m[1][j] +
-			              m1.m[i][2] * m2.m[2][j] + m1.m[i][3] * m2.m[3][j];
-		}
-	}
+	m4_mult(res.m, m1.m, m2.m);
 	return res;
 }
 

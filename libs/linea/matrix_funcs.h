@@ -41,17 +41,47 @@ inline void m4_copy(mat4_t dest, const mat4_t src)
 	std::memcpy(dest, src, sizeof(mat4_t));
 }
 
-// res may alias m1 or m2: the product goes through a temporary
+namespace linea_detail {
+
+typedef scalar_t row4 __attribute__((vector_size(4 * sizeof(scalar_t))));
+
+// the rows b0..b3 weighted by the four elements of a, summed pairwise
+inline row4 weighted_rows(row4 a, row4 b0, row4 b1, row4 b2, row4 b3)
+{
+	row4 a0 = __builtin_shufflevector(a, a, 0, 0, 0, 0);
+	row4 a1 = __builtin_shufflevector(a, a, 1, 1, 1, 1);
+	row4 a2 = __builtin_shufflevector(a, a, 2, 2, 2, 2);
+	row4 a3 = __builtin_shufflevector(a, a, 3, 3, 3, 3);
+	return (a0 * b0 + a1 * b1) + (a2 * b2 + a3 * b3);
+}
+
+inline row4 load_row(const scalar_t *row)
+{
+	row4 r;
+	std::memcpy(&r, row, sizeof r);
+	return r;
+}
+
+} // namespace linea_detail
+
+// Row i of the product is the rows of m2 weighted by row i of m1. The rows are
+// 4-wide vectors explicitly, since compilers keep a chained product
+// (m = m * x) in scalars otherwise, and the terms are summed pairwise to
+// shorten the dependency chain. Both operands are read before res is
+// written, so res may alias m1 or m2.
 inline void m4_mult(mat4_t res, const mat4_t m1, const mat4_t m2)
 {
-	mat4_t tmp;
-	for(int i = 0; i < 4; i++) {
-		for(int j = 0; j < 4; j++) {
-			tmp[i][j] = m1[i][0] * m2[0][j] + m1[i][1] * m2[1][j] + m1[i][2] * m2[2][j] +
-			            m1[i][3] * m2[3][j];
-		}
-	}
-	m4_copy(res, tmp);
+	using namespace linea_detail;
+	row4 b0 = load_row(m2[0]), b1 = load_row(m2[1]), b2 = load_row(m2[2]), b3 = load_row(m2[3]);
+	row4 a0 = load_row(m1[0]), a1 = load_row(m1[1]), a2 = load_row(m1[2]), a3 = load_row(m1[3]);
+
+	row4 r0 = weighted_rows(a0, b0, b1, b2, b3), r1 = weighted_rows(a1, b0, b1, b2, b3);
+	row4 r2 = weighted_rows(a2, b0, b1, b2, b3), r3 = weighted_rows(a3, b0, b1, b2, b3);
+	// row by row: a single copy of an array of rows keeps chained products in memory
+	std::memcpy(res[0], &r0, sizeof r0);
+	std::memcpy(res[1], &r1, sizeof r1);
+	std::memcpy(res[2], &r2, sizeof r2);
+	std::memcpy(res[3], &r3, sizeof r3);
 }
 
 inline void m4_set_column(mat4_t m, vec4_t v, int idx)

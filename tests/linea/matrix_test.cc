@@ -219,7 +219,16 @@ TEST(Matrix, DeterminantAdjointInverse)
 
 	Matrix3x3 m3(2, 0, 1, 1, 3, 0, 0, 1, 4);
 	EXPECT_FLOAT_EQ(m3.determinant(), 2 * 12 - 0 + 1 * 1);
-	EXPECT_EQ(streamed(m3.inverse()), streamed(m3)) << "the 3x3 inverse is not computed";
+	Matrix3x3 m3_inv = m3.inverse();
+	for(const Matrix3x3 &prod : {m3_inv * m3, m3 * m3_inv}) {
+		for(int i = 0; i < 3; i++) {
+			expect_near(prod.get_row_vector(i), Matrix3x3::identity.get_row_vector(i), 1e-6f);
+		}
+	}
+	Matrix3x3 rot3;
+	rot3.set_rotation(Vector3(0.5f, -1, 2));
+	expect_near(Vector3(1, 2, 3).transformed(rot3).transformed(rot3.inverse()), Vector3(1, 2, 3));
+	EXPECT_FALSE(std::isfinite(Matrix3x3(1, 2, 3, 2, 4, 6, 0, 0, 1).inverse().m[0][0]));
 	Matrix3x3 mt = m3.transposed();
 	EXPECT_EQ(mt.m[0][1], 1);
 	mt.transpose();

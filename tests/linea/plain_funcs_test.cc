@@ -171,10 +171,14 @@ TEST(MatrixFuncs, BuildAndCombine)
 	EXPECT_EQ(m[1][2], 7);
 	EXPECT_EQ(m[3][0], 13);
 
+	mat4_t right;
 	m4_copy(n, m);
-	m4_mult(n, n, m); // the result may alias an operand
+	m4_copy(right, m);
+	m4_mult(n, n, m); // the result may alias either operand
+	m4_mult(right, m, right);
 	m4_mult(res, m, m);
 	expect_near(n, res, 0);
+	expect_near(right, res, 0);
 	EXPECT_EQ(res[0][0], 1 * 1 + 2 * 5 + 3 * 9 + 4 * 13);
 
 	m4_transpose(n, m);

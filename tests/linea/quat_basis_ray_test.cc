@@ -31,6 +31,15 @@ TEST(Quaternion, RotationAndItsMatrix)
 	m.rotate(rot_z90);
 	expect_near(Vector3(1, 0, 0).transformed(m), Vector3(1, 1, 0));
 
+	// the matrix elements are evaluated in double and rounded once
+	for(scalar_t angle : {0.100000001f, 1.00999999f, 1.13999999f}) {
+		Quaternion r(Vector3(0.48f, 0.6f, 0.64f), angle);
+		double s = r.s, x = r.v.x, y = r.v.y, z = r.v.z;
+		scalar_t with_double = (scalar_t)(2 * x * y - 2 * s * z);
+		ASSERT_NE(with_double, 2 * r.v.x * r.v.y - 2 * r.s * r.v.z);
+		EXPECT_EQ(r.get_rotation_matrix().m[0][1], with_double) << "angle " << angle;
+	}
+
 	// set_rotation computes the half-angle sine in double
 	Quaternion q(Vector3(0.3f, 0, 0), 1.71000004f);
 	EXPECT_EQ(q.v.x, (scalar_t)(0.3f * std::sin(1.71000004f / 2.0)));

@@ -155,6 +155,14 @@ TEST(Vector, SphericalCoordinates)
 		expect_near(back, p, 1e-5f);
 	}
 
+	// evaluated in double and rounded once
+	for(scalar_t phi : {0.909999967f, 1.98999989f, 2.52999997f}) {
+		const scalar_t theta = 0.1f, r = 2.5f;
+		scalar_t with_double = (scalar_t)(r * std::cos((double)theta) * std::sin((double)phi));
+		ASSERT_NE(with_double, r * std::cos(theta) * std::sin(phi));
+		EXPECT_EQ(Vector3(SphVector(theta, phi, r)).x, with_double) << "phi " << phi;
+	}
+
 	SphVector zero(Vector3(0, 0, 0));
 	EXPECT_EQ(zero.r, 0);
 	EXPECT_TRUE(std::isnan(zero.phi));
