@@ -1,0 +1,138 @@
+// Loading and saving images by file name, stdio stream or caller-supplied callbacks.
+#include <cstdlib>
+#include "picta2.h"
+#include "pixel_size.h"
+
+static size_t def_read(void *buf, size_t bytes, void *uptr)
+{
+	return uptr ? fread(buf, 1, bytes, (FILE *)uptr) : 0;
+}
+
+static size_t def_write(void *buf, size_t bytes, void *uptr)
+{
+	return uptr ? fwrite(buf, 1, bytes, (FILE *)uptr) : 0;
+}
+
+static long def_seek(long offset, int whence, void *uptr)
+{
+	if(!uptr || fseek((FILE *)uptr, offset, whence) == -1) return -1;
+	return ftell((FILE *)uptr);
+}
+
+static img_io stdio_io(FILE *fp)
+{
+	return img_io{fp, def_read, def_write, def_seek};
+}
+
+void img_io_set_user_data(img_io *io, void *uptr)
+{
+	io->uptr = uptr;
+}
+
+void img_io_set_read_func(img_io *io, size_t (*read)(void *, size_t, void *))
+{
+	io->read = read;
+}
+
+void img_io_set_write_func(img_io *io, size_t (*write)(void *, size_t, void *))
+{
+	io->write = write;
+}
+
+void img_io_set_seek_func(img_io *io, long (*seek)(long, int, void *))
+{
+	io->seek = seek;
+}
+
+int img_read(img_pixmap *img, img_io *io)
+{
+	ftype_module *mod = img_find_format_module(io);
+	return mod ? mod->read(img, io) : -1;
+}
+
+int img_read_file(img_pixmap *img, FILE *fp)
+{
+	img_io io = stdio_io(fp);
+	return img_read(img, &io);
+}
+
+int img_load(img_pixmap *img, const char *fname)
+{
+	FILE *fp = fopen(fname, "rb");
+	if(!fp) return -1;
+	int res = img_read_file(img, fp);
+	fclose(fp);
+	return res;
+}
+
+void *img_load_pixels(const char *fname, int *xsz, int *ysz, img_fmt fmt)
+{
+	img_pixmap img;
+	img_init(&img);
+	if(img_load(&img, fname) == -1 || img_convert(&img, fmt) == -1) {
+		img_destroy(&img);
+		return nullptr;
+	}
+	*xsz = img.width;
+	*ysz = img.height;
+	void *pix = img.pixels;
+	img.pixels = nullptr;
+	img_destroy(&img);
+	return pix;
+}
+
+void img_free_pixels(void *pix)
+{
+	free(pix);
+}
+
+// the module chosen by the name's suffix, or the one at the head of the list
+static ftype_module *writer_module(img_pixmap *img)
+{
+	ftype_module *mod = img->name ? img_guess_format(img->name) : nullptr;
+	return mod ? mod : img_get_module(0);
+}
+
+int img_write(img_pixmap *img, img_io *io)
+{
+	ftype_module *mod = writer_module(img);
+	if(!mod || !mod->write) return -1;
+	return mod->write(img, io);
+}
+
+int img_write_file(img_pixmap *img, FILE *fp)
+{
+	img_io io = stdio_io(fp);
+	return img_write(img, &io);
+}
+
+int img_save(img_pixmap *img, const char *fname)
+{
+	if(img_set_name(img, fname) == -1) return -1;
+
+	// an existing file is left alone when its name selects no format we can write
+	ftype_module *mod = writer_module(img);
+	if(!mod || !mod->write) return -1;
+
+	FILE *fp = fopen(fname, "wb");
+	if(!fp) return -1;
+	int res = img_write_file(img, fp);
+	if(fclose(fp) == EOF) res = -1;
+	return res;
+}
+
+int img_save_pixels(const char *fname, void *pix, int xsz, int ysz, img_fmt fmt)
+{
+	// describes the caller's buffer without copying it; the caller keeps it
+	img_pixmap img;
+	img_init(&img);
+	img.pixels = pix;
+	img.width = xsz;
+	img.height = ysz;
+	img.fmt = fmt;
+	img.pixelsz = pixel_size(fmt);
+	int res = img_save(&img, fname);
+	img.pixels = nullptr;
+	img_destroy(&img);
+	return res;
+}

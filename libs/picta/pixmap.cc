@@ -1,0 +1,106 @@
+// Pixmap lifecycle: creation, naming, pixel buffer replacement and copying.
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include "picta2.h"
+#include "pixel_size.h"
+
+void img_init(img_pixmap *img)
+{
+	img->pixels = nullptr;
+	img->width = img->height = 0;
+	img->fmt = IMG_FMT_RGBA32;
+	img->pixelsz = pixel_size(IMG_FMT_RGBA32);
+	img->name = nullptr;
+}
+
+void img_destroy(img_pixmap *img)
+{
+	free(img->pixels);
+	img->pixels = nullptr;
+	free(img->name);
+	img->name = nullptr;
+	// a marker that makes use after destruction stand out in a debugger
+	img->width = img->height = 0xbadbeef;
+}
+
+img_pixmap *img_create(void)
+{
+	img_pixmap *img = (img_pixmap *)malloc(sizeof *img);
+	if(img) img_init(img);
+	return img;
+}
+
+void img_free(img_pixmap *img)
+{
+	if(!img) return;
+	img_destroy(img);
+	free(img);
+}
+
+int img_set_name(img_pixmap *img, const char *name)
+{
+	size_t len = strlen(name) + 1;
+	char *copy = (char *)malloc(len);
+	if(!copy) return -1;
+	memcpy(copy, name, len);
+	free(img->name);
+	img->name = copy;
+	return 0;
+}
+
+int img_set_pixels(img_pixmap *img, int w, int h, img_fmt fmt, void *pix)
+{
+	// sizes come from files: the byte count must be positive and fit the int-typed fields
+	int pixelsz = pixel_size(fmt);
+	if(w <= 0 || h <= 0 || pixelsz <= 0) return -1;
+	if((long long)w * h > INT_MAX / pixelsz) return -1;
+	size_t size = (size_t)w * h * pixelsz;
+
+	void *buf = calloc(size, 1);
+	if(!buf) return -1;
+	if(pix) memcpy(buf, pix, size);
+
+	free(img->pixels);
+	img->pixels = buf;
+	img->width = w;
+	img->height = h;
+	img->pixelsz = pixelsz;
+	img->fmt = fmt;
+	return 0;
+}
+
+int img_copy(img_pixmap *dest, img_pixmap *src)
+{
+	return img_set_pixels(dest, src->width, src->height, src->fmt, src->pixels);
+}
+
+int img_set_format(img_pixmap *img, img_fmt fmt)
+{
+	if(img->pixels) return img_convert(img, fmt);
+	img->fmt = fmt;
+	return 0;
+}
+
+int img_is_float(img_pixmap *img)
+{
+	return img->fmt >= IMG_FMT_GREYF && img->fmt <= IMG_FMT_RGBAF;
+}
+
+int img_has_alpha(img_pixmap *img)
+{
+	return img->fmt == IMG_FMT_RGBA32 || img->fmt == IMG_FMT_RGBAF;
+}
+
+// the float formats follow the integer ones in the same channel order
+int img_to_float(img_pixmap *img)
+{
+	if(img->fmt < IMG_FMT_GREY8 || img->fmt > IMG_FMT_RGBA32) return 0;
+	return img_convert(img, (img_fmt)(img->fmt + IMG_FMT_GREYF));
+}
+
+int img_to_integer(img_pixmap *img)
+{
+	if(!img_is_float(img)) return 0;
+	return img_convert(img, (img_fmt)(img->fmt - IMG_FMT_GREYF));
+}
