@@ -1,9 +1,9 @@
 // Mesh bounds (box and sphere, cached) and ray picking of faces or vertices,
 // with the Triangle that picking works on.
+#include <cassert>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 #include <GL/glew.h>
 #include "mesh.h"
@@ -193,13 +193,7 @@ float Mesh::get_vertex_select_distance()
 
 bool Mesh::intersect(const Ray &ray, HitPoint *hit) const
 {
-	// a programming error, stopped in every build type
-	if((intersect_mode & ISECT_VERTICES) && (intersect_mode & ISECT_FACE)) {
-		fprintf(stderr, "%s:%d: %s: Assertion `%s' failed.\n", __FILE__, __LINE__,
-		        "Mesh::intersect",
-		        "!((intersect_mode & ISECT_VERTICES) && (intersect_mode & ISECT_FACE))");
-		abort();
-	}
+	assert(!((intersect_mode & ISECT_VERTICES) && (intersect_mode & ISECT_FACE)));
 
 	const float *varr = get_attrib_data(MESH_ATTR_VERTEX);
 	const float *narr = get_attrib_data(MESH_ATTR_NORMAL);
