@@ -181,6 +181,7 @@ float *Mesh::set_attrib_data(int attrib, int nelem, unsigned int num, const floa
 		        (int)num, (int)nverts);
 		return nullptr;
 	}
+	bool first_count = !nverts && num;
 	nverts = num;
 
 	MeshAttrib &slot = vattr[attrib];
@@ -193,6 +194,14 @@ float *Mesh::set_attrib_data(int attrib, int nelem, unsigned int num, const floa
 	slot.data_valid = true;
 	slot.vbo_valid = false;
 	if(attrib == MESH_ATTR_VERTEX) invalidate_positions();
+
+	if(first_count) {
+		// slots started by the immediate-style calls before any vertex existed
+		// take their current value for the new vertices
+		for(int i = 0; i < NUM_MESH_ATTR; i++) {
+			if(i != attrib && vattr[i].data_valid) conform_attrib(i, vattr[i].nelem, cur_val[i]);
+		}
+	}
 	return slot.data.data();
 }
 
@@ -220,10 +229,18 @@ const float *Mesh::get_attrib_data(int attrib) const
 	return vattr[attrib].data.data();
 }
 
+// Vertex indices are checked: a stray one would read or write outside the array.
+static bool vertex_in_range(const char *func, int idx, unsigned int nverts)
+{
+	if(idx >= 0 && (unsigned int)idx < nverts) return true;
+	fprintf(stderr, "%s: vertex index out of range: %d (%u vertices)\n", func, idx, nverts);
+	return false;
+}
+
 void Mesh::set_attrib(int attrib, int idx, const Vector4 &v)
 {
 	float *data = get_attrib_data(attrib);
-	if(!data) return;
+	if(!data || !vertex_in_range("set_attrib", idx, nverts)) return;
 
 	int nelem = vattr[attrib].nelem;
 	data += (size_t)idx * nelem;
@@ -236,7 +253,7 @@ Vector4 Mesh::get_attrib(int attrib, int idx) const
 {
 	Vector4 v(0, 0, 0, 1);
 	const float *data = get_attrib_data(attrib);
-	if(!data) return v;
+	if(!data || !vertex_in_range("get_attrib", idx, nverts)) return v;
 
 	int nelem = std::min(vattr[attrib].nelem, 4);
 	data += (size_t)idx * vattr[attrib].nelem;
