@@ -318,10 +318,14 @@ void Mesh::append(const Mesh &mesh)
 	if(is_indexed() || mesh.is_indexed()) {
 		// a side without indices joins with its consecutive triples, so that
 		// neither side's triangles are lost
-		std::vector<unsigned int> indices;
-		append_triangles(indices, *this, 0);
-		append_triangles(indices, mesh, idxoffs);
-		idata.swap(indices);
+		if(is_indexed()) {
+			idata.resize(nfaces * 3);
+		} else {
+			std::vector<unsigned int> own;
+			append_triangles(own, *this, 0);
+			idata.swap(own);
+		}
+		append_triangles(idata, mesh, idxoffs);
 		idata_valid = true;
 		ibo_valid = false;
 		nfaces = idata.size() / 3;

@@ -50,21 +50,26 @@ void Triangle::draw() const
 
 	int vloc = Mesh::get_attrib_location(MESH_ATTR_VERTEX);
 	int nloc = Mesh::get_attrib_location(MESH_ATTR_NORMAL);
+	// an unset location would only raise a GL error
+	if(vloc < 0) return;
 
 	// client memory: no array buffer may be bound
 	glEnableVertexAttribArray(vloc);
-	glEnableVertexAttribArray(nloc);
 	glVertexAttribPointer(vloc, 3, GL_FLOAT, GL_FALSE, 0, &v[0].x);
-	glVertexAttribPointer(nloc, 3, GL_FLOAT, GL_FALSE, 0, &n[0].x);
+	if(nloc >= 0) {
+		glEnableVertexAttribArray(nloc);
+		glVertexAttribPointer(nloc, 3, GL_FLOAT, GL_FALSE, 0, &n[0].x);
+	}
 	glDrawArrays(GL_TRIANGLES, 0, 3);
 	glDisableVertexAttribArray(vloc);
-	glDisableVertexAttribArray(nloc);
+	if(nloc >= 0) glDisableVertexAttribArray(nloc);
 }
 
 void Triangle::draw_wire() const
 {
 	static const unsigned int edges[] = {0, 1, 1, 2, 2, 0};
 	int vloc = Mesh::get_attrib_location(MESH_ATTR_VERTEX);
+	if(vloc < 0) return;
 
 	glEnableVertexAttribArray(vloc);
 	glVertexAttribPointer(vloc, 3, GL_FLOAT, GL_FALSE, 0, &v[0].x);

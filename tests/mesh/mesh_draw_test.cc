@@ -441,3 +441,30 @@ TEST_F(MeshDraw, NormalSegments)
 	}
 	Mesh::set_vis_vecsize(1);
 }
+
+TEST_F(MeshDraw, TriangleDraw)
+{
+	auto ndc = [](int p) { return (p + 0.5f) * 2.0f / SIZE - 1.0f; };
+	unsigned int prog = make_program(false);
+	Triangle tri(Vector3(ndc(8), ndc(8), 0), Vector3(ndc(56), ndc(8), 0),
+	             Vector3(ndc(8), ndc(56), 0));
+
+	tri.draw();
+	EXPECT_EQ(pixel(20, 20), (std::vector<int>{255, 255, 255}));
+	EXPECT_EQ(pixel(50, 50), (std::vector<int>{0, 0, 0}));
+	expect_clean_state();
+
+	glClear(GL_COLOR_BUFFER_BIT);
+	tri.draw_wire();
+	EXPECT_EQ(pixel(30, 8), (std::vector<int>{255, 255, 255}));
+	EXPECT_EQ(pixel(20, 20), (std::vector<int>{0, 0, 0}));
+	expect_clean_state();
+
+	// without locations nothing is fed and no GL error is raised
+	glClear(GL_COLOR_BUFFER_BIT);
+	Mesh::clear_attrib_locations();
+	tri.draw();
+	tri.draw_wire();
+	EXPECT_EQ(pixel(20, 20), (std::vector<int>{0, 0, 0}));
+	glDeleteProgram(prog);
+}
