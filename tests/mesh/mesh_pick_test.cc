@@ -1,4 +1,5 @@
 // Mesh bounds and picking: boxes, spheres, face and vertex picks, Triangle.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include "mesh_probe.h"
@@ -239,4 +240,27 @@ TEST_F(MeshPick, Triangle)
 	expect_vec(face.v[2], 1, 1, 0);
 	Triangle triple(1, verts, nullptr);
 	expect_vec(triple.v[0], 1, 1, 0);
+}
+
+TEST_F(MeshPick, UnusualLayouts)
+{
+	// four components per position are read as points, not as packed triples
+	Mesh wide;
+	const float pos[] = {0, 0, 0, 1, 1, 0, 0, 1, 0, 1, 0, 1};
+	wide.set_attrib_data(MESH_ATTR_VERTEX, 4, 3, pos);
+	HitPoint hit;
+	bool found = false;
+	stderr_of(
+	    [&] { found = wide.intersect(Ray(Vector3(0.25f, 0.25f, 1), Vector3(0, 0, -1)), &hit); });
+	ASSERT_TRUE(found);
+	expect_vec(hit.pos, 0.25f, 0.25f, 0);
+
+	// a face naming a vertex the mesh does not have is passed over
+	Mesh stray;
+	make_square(stray);
+	const unsigned int idx[] = {0, 1, 99, 0, 2, 3};
+	stray.set_index_data(6, nullptr);
+	std::copy(idx, idx + 6, stray.get_index_data());
+	EXPECT_FALSE(stray.intersect(Ray(Vector3(0.75f, 0.25f, 1), Vector3(0, 0, -1)), nullptr));
+	EXPECT_TRUE(stray.intersect(Ray(Vector3(0.25f, 0.75f, 1), Vector3(0, 0, -1)), nullptr));
 }
