@@ -36,9 +36,10 @@ static void append_value(std::vector<float> &dst, int nelem, const Vector4 &v, u
 	}
 }
 
-// Appends the triangles of m, as indices moved by offs: its index list, or its
-// consecutive vertex triples when it has none.
-static void append_triangles(std::vector<unsigned int> &dst, const Mesh &m, unsigned int offs)
+// Appends the triangles of m (of nverts vertices), as indices moved by offs:
+// its index list, or its consecutive vertex triples when it has none.
+static void append_triangles(std::vector<unsigned int> &dst, const Mesh &m, unsigned int nverts,
+                             unsigned int offs)
 {
 	if(m.is_indexed()) {
 		const unsigned int *src = m.get_index_data();
@@ -46,7 +47,7 @@ static void append_triangles(std::vector<unsigned int> &dst, const Mesh &m, unsi
 			dst.push_back(src[i] + offs);
 		}
 	} else {
-		unsigned int count = m.get_attrib_count(MESH_ATTR_VERTEX) / 3 * 3;
+		unsigned int count = nverts / 3 * 3;
 		for(unsigned int i = 0; i < count; i++) {
 			dst.push_back(i + offs);
 		}
@@ -322,10 +323,10 @@ void Mesh::append(const Mesh &mesh)
 			idata.resize(nfaces * 3);
 		} else {
 			std::vector<unsigned int> own;
-			append_triangles(own, *this, 0);
+			append_triangles(own, *this, nverts, 0);
 			idata.swap(own);
 		}
-		append_triangles(idata, mesh, idxoffs);
+		append_triangles(idata, mesh, mesh.nverts, idxoffs);
 		idata_valid = true;
 		ibo_valid = false;
 		nfaces = idata.size() / 3;
