@@ -126,6 +126,53 @@ void (*const unpack[NUM_IMG_FMT])(pixel *, const void *, int) = {
 void (*const pack[NUM_IMG_FMT])(void *, const pixel *, int) = {pack_grey8, pack_rgb24, pack_rgba32,
                                                                pack_greyf, pack_rgbf,  pack_rgbaf};
 
+// hands the converted buffer over instead of copying it once more; the name stays
+int install(img_pixmap *img, img_pixmap *result)
+{
+	free(img->pixels);
+	img->pixels = result->pixels;
+	img->fmt = result->fmt;
+	img->pixelsz = result->pixelsz;
+	return 0;
+}
+
+// Between the 8-bit formats, except towards grey, a conversion only moves bytes: a byte
+// through the float intermediate (b / 255 * 255, truncated) comes back unchanged for all
+// 256 values, so these skip it. Grey fills all three colours; a missing alpha is opaque.
+template <int src_channels, int dest_channels>
+void move_bytes(unsigned char *__restrict dest, const unsigned char *__restrict src, size_t count)
+{
+	for(size_t i = 0; i < count; i++, src += src_channels, dest += dest_channels) {
+		dest[0] = src[0];
+		dest[1] = src[src_channels == 1 ? 0 : 1];
+		dest[2] = src[src_channels == 1 ? 0 : 2];
+		if(dest_channels == 4) dest[3] = src_channels == 4 ? src[3] : 255;
+	}
+}
+
+bool move_integer_channels(img_pixmap *img, img_pixmap *result)
+{
+	unsigned char *dest = (unsigned char *)result->pixels;
+	const unsigned char *src = (const unsigned char *)img->pixels;
+	size_t count = (size_t)img->width * img->height;
+	switch(img->fmt * NUM_IMG_FMT + result->fmt) {
+	case IMG_FMT_GREY8 *NUM_IMG_FMT + IMG_FMT_RGB24:
+		move_bytes<1, 3>(dest, src, count);
+		return true;
+	case IMG_FMT_GREY8 *NUM_IMG_FMT + IMG_FMT_RGBA32:
+		move_bytes<1, 4>(dest, src, count);
+		return true;
+	case IMG_FMT_RGB24 *NUM_IMG_FMT + IMG_FMT_RGBA32:
+		move_bytes<3, 4>(dest, src, count);
+		return true;
+	case IMG_FMT_RGBA32 *NUM_IMG_FMT + IMG_FMT_RGB24:
+		move_bytes<4, 3>(dest, src, count);
+		return true;
+	default:
+		return false;
+	}
+}
+
 } // namespace
 
 int img_convert(img_pixmap *img, img_fmt tofmt)
@@ -144,6 +191,8 @@ int img_convert(img_pixmap *img, img_fmt tofmt)
 		return -1;
 	}
 
+	if(move_integer_channels(img, &result)) return install(img, &result);
+
 	const unsigned char *src = (const unsigned char *)img->pixels;
 	unsigned char *dest = (unsigned char *)result.pixels;
 	size_t src_step = (size_t)chunk * img->pixelsz;
@@ -156,10 +205,5 @@ int img_convert(img_pixmap *img, img_fmt tofmt)
 		dest += dest_step;
 	}
 
-	// hand the new buffer over instead of copying it once more; the name stays
-	free(img->pixels);
-	img->pixels = result.pixels;
-	img->fmt = tofmt;
-	img->pixelsz = result.pixelsz;
-	return 0;
+	return install(img, &result);
 }

@@ -13,6 +13,8 @@
 namespace {
 
 const size_t io_buf_size = 512;
+// libjpeg-turbo takes its fast Huffman path only while several kilobytes are buffered
+const size_t source_buf_size = 65536;
 
 int check(img_io *io)
 {
@@ -23,6 +25,13 @@ int check(img_io *io)
 	if(memcmp(head, soi_app0, 4) == 0 || memcmp(head, soi_app1, 4) == 0) return 0;
 	return memcmp(head + 6, "JFIF", 4) == 0 ? 0 : -1;
 }
+
+#ifdef JCS_ALPHA_EXTENSIONS
+// libjpeg-turbo writes the opaque alpha in its colour conversion, in the same pass
+const J_COLOR_SPACE rgba_color_space = JCS_EXT_RGBA;
+#else
+const J_COLOR_SPACE rgba_color_space = JCS_RGB; // never asked for: RGBA32 is converted
+#endif
 
 struct error_mgr {
 	jpeg_error_mgr pub;
@@ -40,7 +49,7 @@ struct source_mgr {
 	jpeg_source_mgr pub;
 	img_io *io;
 	bool start_of_file;
-	JOCTET buf[io_buf_size];
+	JOCTET *buf; // source_buf_size bytes from libjpeg's pool
 };
 
 void init_source(j_decompress_ptr cinfo)
@@ -51,7 +60,7 @@ void init_source(j_decompress_ptr cinfo)
 boolean fill_input_buffer(j_decompress_ptr cinfo)
 {
 	source_mgr *src = (source_mgr *)cinfo->src;
-	size_t got = src->io->read(src->buf, io_buf_size, src->io->uptr);
+	size_t got = src->io->read(src->buf, source_buf_size, src->io->uptr);
 	if(got == 0) {
 		if(src->start_of_file) return FALSE;
 		// a fake end-of-image marker lets decoding finish with what was received
@@ -79,7 +88,8 @@ void skip_input_data(j_decompress_ptr cinfo, long count)
 
 void term_source(j_decompress_ptr) {}
 
-int read(img_pixmap *img, img_io *io)
+// fmt is IMG_FMT_RGB24, or IMG_FMT_RGBA32 where libjpeg can fill the alpha itself
+int decode(img_pixmap *img, img_io *io, img_fmt fmt)
 {
 	jpeg_decompress_struct cinfo = {}; // destroying a zeroed struct is safe
 	error_mgr err;
@@ -103,14 +113,16 @@ int read(img_pixmap *img, img_io *io)
 	src.pub.next_input_byte = nullptr;
 	src.pub.bytes_in_buffer = 0;
 	src.io = io;
+	src.buf =
+	    (JOCTET *)(*cinfo.mem->alloc_large)((j_common_ptr)&cinfo, JPOOL_PERMANENT, source_buf_size);
 	cinfo.src = &src.pub;
 
 	if(jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) {
 		jpeg_destroy_decompress(&cinfo);
 		return -1;
 	}
-	cinfo.out_color_space = JCS_RGB;
-	if(img_set_pixels(img, cinfo.image_width, cinfo.image_height, IMG_FMT_RGB24, nullptr) == -1) {
+	cinfo.out_color_space = fmt == IMG_FMT_RGB24 ? JCS_RGB : rgba_color_space;
+	if(img_set_pixels(img, cinfo.image_width, cinfo.image_height, fmt, nullptr) == -1) {
 		jpeg_destroy_decompress(&cinfo);
 		return -1;
 	}
@@ -120,7 +132,7 @@ int read(img_pixmap *img, img_io *io)
 		return -1;
 	}
 	for(int y = 0; y < img->height; y++) {
-		rows[y] = (JSAMPROW)img->pixels + (size_t)y * img->width * 3;
+		rows[y] = (JSAMPROW)img->pixels + (size_t)y * img->width * img->pixelsz;
 	}
 
 	jpeg_start_decompress(&cinfo);
@@ -132,6 +144,11 @@ int read(img_pixmap *img, img_io *io)
 	free(rows);
 	jpeg_destroy_decompress(&cinfo);
 	return 0;
+}
+
+int read(img_pixmap *img, img_io *io)
+{
+	return decode(img, io, IMG_FMT_RGB24);
 }
 
 struct dest_mgr {
@@ -222,4 +239,18 @@ ftype_module module = {suffix, check, read, write};
 int img_register_jpeg(void)
 {
 	return img_register_module(&module);
+}
+
+bool img_is_jpeg_module(const ftype_module *mod)
+{
+	return mod == &module;
+}
+
+int img_read_jpeg_rgba(img_pixmap *img, img_io *io)
+{
+#ifdef JCS_ALPHA_EXTENSIONS
+	return decode(img, io, IMG_FMT_RGBA32);
+#else
+	return decode(img, io, IMG_FMT_RGB24) == -1 ? -1 : img_convert(img, IMG_FMT_RGBA32);
+#endif
 }

@@ -1,6 +1,7 @@
 // Loading and saving images by file name, stdio stream or caller-supplied callbacks.
 #include <cstdlib>
 #include "picta2.h"
+#include "format_modules.h"
 #include "pixel_size.h"
 
 static size_t def_read(void *buf, size_t bytes, void *uptr)
@@ -65,11 +66,28 @@ int img_load(img_pixmap *img, const char *fname)
 	return res;
 }
 
+// img_load, then img_convert to fmt; a JPEG wanted as RGBA32 is decoded into it directly
+static int load_in_format(img_pixmap *img, const char *fname, img_fmt fmt)
+{
+	FILE *fp = fopen(fname, "rb");
+	if(!fp) return -1;
+	img_io io = stdio_io(fp);
+	ftype_module *mod = img_find_format_module(&io);
+	int res = -1;
+	if(mod && fmt == IMG_FMT_RGBA32 && img_is_jpeg_module(mod)) {
+		res = img_read_jpeg_rgba(img, &io);
+	} else if(mod) {
+		res = mod->read(img, &io);
+	}
+	fclose(fp);
+	return res == -1 ? -1 : img_convert(img, fmt);
+}
+
 void *img_load_pixels(const char *fname, int *xsz, int *ysz, img_fmt fmt)
 {
 	img_pixmap img;
 	img_init(&img);
-	if(img_load(&img, fname) == -1 || img_convert(&img, fmt) == -1) {
+	if(load_in_format(&img, fname, fmt) == -1) {
 		img_destroy(&img);
 		return nullptr;
 	}

@@ -1,0 +1,17 @@
+// PNG files of any colour type, bit depth and interlacing, written with libpng itself,
+// so the reader is tested against files it did not write.
+#ifndef TESTS_PICTA_PNG_FIXTURE_H_
+#define TESTS_PICTA_PNG_FIXTURE_H_
+
+#include <string>
+#include <vector>
+
+// samples are given as stored in the file: big-endian for 16 bits, palette indices
+// for a palette image (which gets a two-entry palette)
+std::string make_png(int width, int height, int color_type, int bit_depth,
+                     const std::vector<unsigned char> &samples, bool interlaced = false);
+
+// the "Software" text chunk and the bit depth of a PNG in memory; false if unreadable
+bool png_software_and_depth(const std::string &file, std::string *software, int *bit_depth);
+
+#endif
