@@ -3,15 +3,15 @@
 #ifndef TIMER_H_
 #define TIMER_H_
 
-unsigned long get_time_msec();          // the first call returns 0
+unsigned long get_time_msec(); // the first call returns 0
 void sleep_msec(unsigned long msec);
 double get_time_sec();
-void sleep_sec(double sec);             // returns at once when sec <= 0
+void sleep_sec(double sec); // returns at once when sec <= 0
 
 class Timer {
-public:
+  public:
 	unsigned long start_time;
-	unsigned long pause_time;           // 0 while running
+	unsigned long pause_time; // 0 while running
 
 	Timer();
 

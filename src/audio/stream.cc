@@ -176,12 +176,24 @@ void *AudioStream::thread_func(void *arg)
 	return 0;
 }
 
+// A source that ran dry has played every buffer it holds at that moment; one that still
+// plays will play whatever is queued behind its current buffer. So the queue length read the
+// first time the source is seen stopped counts the buffers already heard. -1 while it plays.
+int AudioStream::played_if_stopped()
+{
+	ALint state = 0, queued = 0;
+	alGetSourcei(alsrc, AL_SOURCE_STATE, &state);
+	if(state == AL_PLAYING) return -1;
+	alGetSourcei(alsrc, AL_BUFFERS_QUEUED, &queued);
+	return queued;
+}
+
 // Takes count played buffers off the head of the queue and queues each one again with the
 // next block; at the end of the stream it rewinds or finishes. Returns the buffers taken off.
+// *stale counts the heard buffers still queued once the source is seen stopped (else -1).
 int AudioStream::refill_played(const unsigned int *albuf, AudioStreamBuffer *block, int count,
-                               int *requeued)
+                               int *stale)
 {
-	*requeued = 0;
 	int handled = 0;
 	for(; handled < count; handled++) {
 		ALuint buf_id = 0;
@@ -192,6 +204,7 @@ int AudioStream::refill_played(const unsigned int *albuf, AudioStreamBuffer *blo
 			fprintf(stderr, "failed to unqueue used buffer (error: %x)\n", (unsigned int)err);
 			break;
 		}
+		if(*stale > 0) --*stale; // the head of a stopped source's queue is a heard buffer
 		[[maybe_unused]] int bidx = find_buffer(buf_id, albuf);
 		assert(bidx != -1);
 		[[maybe_unused]] ALint looping = 0;
@@ -208,8 +221,9 @@ int AudioStream::refill_played(const unsigned int *albuf, AudioStreamBuffer *blo
 			done = true;
 		}
 		if(more) {
+			// decoding may have taken long enough for the source to run dry
+			if(*stale < 0) *stale = played_if_stopped();
 			refill_buffer(alsrc, buf_id, block);
-			++*requeued;
 		}
 	}
 	return handled;
@@ -250,18 +264,15 @@ void AudioStream::poll_loop()
 		ALint processed = 0;
 		alGetSourcei(alsrc, AL_BUFFERS_PROCESSED, &processed);
 
-		int requeued = 0;
-		if(refill_played(albuf, block, processed, &requeued) > 0) {
-			ALint state = 0;
-			alGetSourcei(alsrc, AL_SOURCE_STATE, &state);
-			if(state != AL_PLAYING) {
-				// It ran dry while the thread was late. A stopped source would start over
-				// from the head of its queue, where the blocks already heard still sit:
-				// those are refilled behind the fresh ones before it starts again.
-				ALint queued = 0;
-				alGetSourcei(alsrc, AL_BUFFERS_QUEUED, &queued);
-				int unused;
-				refill_played(albuf, block, queued - requeued, &unused);
+		int stale = -1;
+		if(refill_played(albuf, block, processed, &stale) > 0) {
+			if(stale < 0) stale = played_if_stopped();
+			if(stale >= 0) {
+				// It ran dry while the thread was late. Started again, it would begin at
+				// the head of its queue, where the buffers already heard still sit: those
+				// are refilled behind the fresh ones first.
+				int heard = stale;
+				refill_played(albuf, block, heard, &stale);
 				alSourcePlay(alsrc);
 			}
 		}

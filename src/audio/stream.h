@@ -32,8 +32,8 @@ class AudioStream {
 	bool thread_running; // that thread has not finished its shutdown
 
 	void poll_loop();
-	int refill_played(const unsigned int *albuf, AudioStreamBuffer *block, int count,
-	                  int *requeued);
+	int refill_played(const unsigned int *albuf, AudioStreamBuffer *block, int count, int *stale);
+	int played_if_stopped();
 	static void *thread_func(void *arg);
 
   public:

@@ -186,34 +186,9 @@ TEST(OggVorbisStream, DamagedFileDecodesWhatIsLeft)
 	}
 }
 
-static bool wait_until_finished(AudioStream &stream)
-{
-	unsigned long start = get_time_msec();
-	while(stream.is_playing()) {
-		if(get_time_msec() - start > 30000) return false;
-		sleep_msec(10);
-	}
-	return true;
-}
-
-class OggPlayback : public testing::Test {
+class OggPlayback : public CapturedPlayback {
   protected:
-	void SetUp() override
-	{
-		capture_audio_to(wav_name);
-		ASSERT_TRUE(init_audio());
-	}
-	void TearDown() override { destroy_audio(); }
-
-	// Closes the device, which completes the WAV, and measures its left channel.
-	ToneSpan captured()
-	{
-		destroy_audio();
-		WavAudio wav;
-		EXPECT_TRUE(read_wav(wav_name, &wav));
-		EXPECT_EQ(wav.rate, 44100);
-		return measure_tone(wav.channel(0), wav.rate);
-	}
+	OggPlayback() : CapturedPlayback(wav_name) {}
 };
 
 // The soundtrack's own format and one the player passes through to OpenAL as it is.
@@ -253,7 +228,10 @@ TEST_F(OggPlayback, LoopRewindsTheFileOnEveryWrap)
 	ASSERT_TRUE(stream.open(make_tone("loop", {2, 44100, frames, 440.0f, 0.5f}).c_str()));
 	CaptureStdout();
 	stream.play(AUDIO_PLAYMODE_LOOP);
-	sleep_msec(1200);
+	sleep_msec(600);
+	stream.set_volume(0.8f); // the caller's thread meets the playback thread on the source
+	stream.set_pitch(1.0f);
+	sleep_msec(600);
 	stream.stop();
 	std::string out = GetCapturedStdout();
 

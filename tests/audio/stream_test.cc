@@ -60,34 +60,9 @@ class ToneStream : public AudioStream {
 	void rewind() override { position = 0; }
 };
 
-static bool wait_until_finished(AudioStream &stream)
-{
-	unsigned long start = get_time_msec();
-	while(stream.is_playing()) {
-		if(get_time_msec() - start > 30000) return false;
-		sleep_msec(10);
-	}
-	return true;
-}
-
-class StreamPlayback : public testing::Test {
+class StreamPlayback : public CapturedPlayback {
   protected:
-	void SetUp() override
-	{
-		capture_audio_to(wav_name);
-		ASSERT_TRUE(init_audio());
-	}
-	void TearDown() override { destroy_audio(); }
-
-	// Closes the device, which completes the WAV, and measures its left channel.
-	ToneSpan captured()
-	{
-		destroy_audio();
-		WavAudio wav;
-		EXPECT_TRUE(read_wav(wav_name, &wav));
-		EXPECT_EQ(wav.rate, 44100);
-		return measure_tone(wav.channel(0), wav.rate);
-	}
+	StreamPlayback() : CapturedPlayback(wav_name) {}
 };
 
 TEST(StreamSettings, VolumeAndPitchAreClampedToUnitRange)
@@ -116,6 +91,7 @@ TEST(StreamWithoutDevice, StopOnAStreamNeverPlayedPrintsNothing)
 // No context: OpenAL gives no source, and the thread must end on its own without a crash.
 TEST(StreamWithoutDevice, PlaybackEndsInOrderWhenNoSourceIsGiven)
 {
+	destroy_audio();
 	ToneStream stream(44100);
 	CaptureStderr();
 	stream.play(AUDIO_PLAYMODE_LOOP);
@@ -241,4 +217,24 @@ TEST_F(StreamPlayback, EmptyStreamPollsUntilStopped)
 	EXPECT_EQ(GetCapturedStdout(), "waiting for the music thread to stop\n");
 	EXPECT_FALSE(stream.is_playing());
 	EXPECT_EQ(captured().start, -1);
+}
+
+// OpenAL refuses a rate of 0: each refused block is reported, queued anyway, and playback
+// goes on to the end of the stream.
+TEST_F(StreamPlayback, RefusedBlocksAreReportedAndPlaybackGoesOn)
+{
+	ToneStream stream(10 * 1411);
+	stream.rate = 0;
+	CaptureStderr();
+	stream.play(AUDIO_PLAYMODE_ONCE);
+	ASSERT_TRUE(wait_until_finished(stream));
+
+	std::string expected;
+	for(int i = 0; i < 8; i++)
+		expected += "failed to load sample data into OpenAL buffer\n";
+	for(int i = 0; i < 2; i++) {
+		expected += "failed to load sample data into OpenAL buffer (error: a003)\n";
+	}
+	EXPECT_EQ(GetCapturedStderr(), expected);
+	EXPECT_EQ(stream.frames_out, stream.total_frames);
 }

@@ -1,11 +1,14 @@
-// OpenAL Soft wave-backend set-up, a WAV reader and tone measurements for the audio tests.
+// OpenAL Soft wave-backend set-up and tone measurements for the audio tests.
 #include "wave_capture.h"
 
 #include <math.h>
-#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
+
+#include "audio.h"
+#include "stream.h"
+#include "timer.h"
+#include "wav_file.h"
 
 static const float noise_floor = 0.01f;
 static const long min_gap = 8; // frames; a sine passes its zero far faster than this
@@ -24,59 +27,16 @@ void capture_audio_to(const std::string &wav_path)
 	setenv("ALSOFT_CONF", conf.c_str(), 1);
 }
 
-std::vector<float> WavAudio::channel(int idx) const
+std::vector<float> captured_left(const std::string &wav_path, int *rate)
 {
-	std::vector<float> res;
-	for(size_t i = idx; i < samples.size(); i += channels) {
-		res.push_back(samples[i]);
+	WavFile wav;
+	std::vector<float> left;
+	if(!read_wav(wav_path, &wav)) return left;
+	*rate = wav.rate;
+	for(size_t i = 0; i < wav.samples.size(); i += wav.channels) {
+		left.push_back(wav.samples[i]);
 	}
-	return res;
-}
-
-static uint32_t read_le(const unsigned char *p, int bytes)
-{
-	uint32_t v = 0;
-	for(int i = bytes - 1; i >= 0; i--) {
-		v = (v << 8) | p[i];
-	}
-	return v;
-}
-
-bool read_wav(const std::string &path, WavAudio *out)
-{
-	FILE *fp = fopen(path.c_str(), "rb");
-	if(!fp) return false;
-	std::vector<unsigned char> file;
-	unsigned char chunk[4096];
-	size_t n;
-	while((n = fread(chunk, 1, sizeof chunk, fp)) > 0) {
-		file.insert(file.end(), chunk, chunk + n);
-	}
-	fclose(fp);
-
-	if(file.size() < 12 || memcmp(&file[0], "RIFF", 4) != 0 || memcmp(&file[8], "WAVE", 4) != 0) {
-		return false;
-	}
-	int bits = 0;
-	size_t pos = 12;
-	while(pos + 8 <= file.size()) {
-		size_t size = read_le(&file[pos + 4], 4);
-		size_t body = pos + 8;
-		if(memcmp(&file[pos], "fmt ", 4) == 0 && body + 16 <= file.size()) {
-			out->channels = (int)read_le(&file[body + 2], 2);
-			out->rate = (int)read_le(&file[body + 4], 4);
-			bits = (int)read_le(&file[body + 14], 2);
-		} else if(memcmp(&file[pos], "data", 4) == 0) {
-			if(bits != 16 || out->channels < 1) return false;
-			size_t end = body + size > file.size() ? file.size() : body + size;
-			for(size_t i = body; i + 1 < end; i += 2) {
-				out->samples.push_back((int16_t)read_le(&file[i], 2) / 32768.0f);
-			}
-			return true;
-		}
-		pos = body + size + (size & 1);
-	}
-	return false;
+	return left;
 }
 
 ToneSpan measure_tone(const std::vector<float> &x, int rate)
@@ -117,4 +77,35 @@ ToneSpan measure_tone(const std::vector<float> &x, int rate)
 	span.rms = sqrt(sum_sq / sounding);
 	if(crossings > 1) span.frequency = (crossings - 1) * rate / (last_cross - first_cross);
 	return span;
+}
+
+bool wait_until_finished(AudioStream &stream)
+{
+	unsigned long start = get_time_msec();
+	while(stream.is_playing()) {
+		if(get_time_msec() - start > 30000) return false;
+		sleep_msec(10);
+	}
+	return true;
+}
+
+void CapturedPlayback::SetUp()
+{
+	capture_audio_to(wav_path);
+	ASSERT_TRUE(init_audio());
+}
+
+void CapturedPlayback::TearDown()
+{
+	destroy_audio();
+}
+
+ToneSpan CapturedPlayback::captured()
+{
+	destroy_audio();
+	int rate = 0;
+	std::vector<float> left = captured_left(wav_path, &rate);
+	EXPECT_FALSE(left.empty());
+	EXPECT_EQ(rate, 44100);
+	return measure_tone(left, rate);
 }

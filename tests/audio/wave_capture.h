@@ -3,22 +3,19 @@
 #ifndef WAVE_CAPTURE_H_
 #define WAVE_CAPTURE_H_
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
+
+class AudioStream;
 
 // Writes "<wav_path>.conf" and names it in ALSOFT_CONF; must run before the first device opens.
 // The WAV is rewritten by every device opened afterwards and complete once it is closed.
 void capture_audio_to(const std::string &wav_path);
 
-struct WavAudio {
-	int channels = 0;
-	int rate = 0;
-	std::vector<float> samples; // interleaved, full scale 1
-
-	std::vector<float> channel(int idx) const;
-};
-
-bool read_wav(const std::string &path, WavAudio *out);
+// The left channel of the WAV the last device wrote; empty when it cannot be read.
+std::vector<float> captured_left(const std::string &wav_path, int *rate);
 
 // The sounding part of a capture: from its first to its last sample above the noise floor.
 struct ToneSpan {
@@ -31,5 +28,21 @@ struct ToneSpan {
 };
 
 ToneSpan measure_tone(const std::vector<float> &x, int rate);
+
+// Waits for the playback thread to end by itself; false after 30 s.
+bool wait_until_finished(AudioStream &stream);
+
+// A fresh device playing into wav_path for each test.
+class CapturedPlayback : public testing::Test {
+  protected:
+	explicit CapturedPlayback(const char *wav_path) : wav_path(wav_path) {}
+	void SetUp() override;
+	void TearDown() override;
+
+	// Closes the device, which completes the WAV, and measures its left channel.
+	ToneSpan captured();
+
+	const char *wav_path;
+};
 
 #endif
