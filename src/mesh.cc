@@ -36,9 +36,10 @@ static void append_value(std::vector<float> &dst, int nelem, const Vector4 &v, u
 	}
 }
 
-// Appends the triangles of m, as indices moved by offs: its index list, or its
-// consecutive vertex triples when it has none.
-static void append_triangles(std::vector<unsigned int> &dst, const Mesh &m, unsigned int offs)
+// Appends the triangles of m (of nverts vertices), as indices moved by offs:
+// its index list, or its consecutive vertex triples when it has none.
+static void append_triangles(std::vector<unsigned int> &dst, const Mesh &m, unsigned int nverts,
+                             unsigned int offs)
 {
 	if(m.is_indexed()) {
 		const unsigned int *src = m.get_index_data();
@@ -46,7 +47,7 @@ static void append_triangles(std::vector<unsigned int> &dst, const Mesh &m, unsi
 			dst.push_back(src[i] + offs);
 		}
 	} else {
-		unsigned int count = m.get_attrib_count(MESH_ATTR_VERTEX) / 3 * 3;
+		unsigned int count = nverts / 3 * 3;
 		for(unsigned int i = 0; i < count; i++) {
 			dst.push_back(i + offs);
 		}
@@ -181,6 +182,7 @@ float *Mesh::set_attrib_data(int attrib, int nelem, unsigned int num, const floa
 		        (int)num, (int)nverts);
 		return nullptr;
 	}
+	bool first_count = !nverts && num;
 	nverts = num;
 
 	MeshAttrib &slot = vattr[attrib];
@@ -193,6 +195,14 @@ float *Mesh::set_attrib_data(int attrib, int nelem, unsigned int num, const floa
 	slot.data_valid = true;
 	slot.vbo_valid = false;
 	if(attrib == MESH_ATTR_VERTEX) invalidate_positions();
+
+	if(first_count) {
+		// slots started by the immediate-style calls before any vertex existed
+		// take their current value for the new vertices
+		for(int i = 0; i < NUM_MESH_ATTR; i++) {
+			if(i != attrib && vattr[i].data_valid) conform_attrib(i, vattr[i].nelem, cur_val[i]);
+		}
+	}
 	return slot.data.data();
 }
 
@@ -220,10 +230,18 @@ const float *Mesh::get_attrib_data(int attrib) const
 	return vattr[attrib].data.data();
 }
 
+// Vertex indices are checked: a stray one would read or write outside the array.
+static bool vertex_in_range(const char *func, int idx, unsigned int nverts)
+{
+	if(idx >= 0 && (unsigned int)idx < nverts) return true;
+	fprintf(stderr, "%s: vertex index out of range: %d (%u vertices)\n", func, idx, nverts);
+	return false;
+}
+
 void Mesh::set_attrib(int attrib, int idx, const Vector4 &v)
 {
 	float *data = get_attrib_data(attrib);
-	if(!data) return;
+	if(!data || !vertex_in_range("set_attrib", idx, nverts)) return;
 
 	int nelem = vattr[attrib].nelem;
 	data += (size_t)idx * nelem;
@@ -236,7 +254,7 @@ Vector4 Mesh::get_attrib(int attrib, int idx) const
 {
 	Vector4 v(0, 0, 0, 1);
 	const float *data = get_attrib_data(attrib);
-	if(!data) return v;
+	if(!data || !vertex_in_range("get_attrib", idx, nverts)) return v;
 
 	int nelem = std::min(vattr[attrib].nelem, 4);
 	data += (size_t)idx * vattr[attrib].nelem;
@@ -301,10 +319,14 @@ void Mesh::append(const Mesh &mesh)
 	if(is_indexed() || mesh.is_indexed()) {
 		// a side without indices joins with its consecutive triples, so that
 		// neither side's triangles are lost
-		std::vector<unsigned int> indices;
-		append_triangles(indices, *this, 0);
-		append_triangles(indices, mesh, idxoffs);
-		idata.swap(indices);
+		if(is_indexed()) {
+			idata.resize(nfaces * 3);
+		} else {
+			std::vector<unsigned int> own;
+			append_triangles(own, *this, nverts, 0);
+			idata.swap(own);
+		}
+		append_triangles(idata, mesh, mesh.nverts, idxoffs);
 		idata_valid = true;
 		ibo_valid = false;
 		nfaces = idata.size() / 3;

@@ -215,6 +215,7 @@ class Mesh {
 	void invalidate_positions();
 	void invalidate_topology();
 	bool shader_path() const;
+	bool feeds(int attr) const; // this slot goes to an array in the current path
 	unsigned int triangle_count() const;
 	void draw_vectors(int attrib) const;
 };

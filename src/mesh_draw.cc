@@ -62,6 +62,33 @@ bool Mesh::shader_path() const
 	return cur_sdr && use_custom_sdr_attr;
 }
 
+// Component counts each array accepts; a slot outside them is not fed, since GL
+// would refuse the pointer and draw from whatever array was set before, or
+// (normals, always three) read past the end of the buffer.
+static bool fits_array(int attr, int nelem, bool generic)
+{
+	if(generic) return nelem >= 1 && nelem <= 4;
+	switch(attr) {
+	case MESH_ATTR_VERTEX:
+		return nelem >= 2 && nelem <= 4;
+	case MESH_ATTR_NORMAL:
+		return nelem == 3;
+	case MESH_ATTR_TEXCOORD:
+		return nelem >= 1 && nelem <= 4;
+	case MESH_ATTR_COLOR:
+		return nelem == 3 || nelem == 4;
+	default:
+		return false; // no fixed-function array for tangents and bone data
+	}
+}
+
+bool Mesh::feeds(int attr) const
+{
+	bool generic = shader_path();
+	if(generic && global_sdr_loc[attr] < 0) return false;
+	return vattr[attr].vbo_valid && fits_array(attr, vattr[attr].nelem, generic);
+}
+
 bool Mesh::pre_draw() const
 {
 	cur_sdr = 0;
@@ -69,45 +96,43 @@ bool Mesh::pre_draw() const
 
 	update_buffers();
 
-	if(!vattr[MESH_ATTR_VERTEX].vbo_valid) {
+	bool generic = shader_path();
+	const MeshAttrib &vert = vattr[MESH_ATTR_VERTEX];
+	if(!vert.vbo_valid || !fits_array(MESH_ATTR_VERTEX, vert.nelem, generic)) {
 		fprintf(stderr, "%s: invalid vertex buffer\n", "pre_draw");
 		return false;
 	}
 
-	if(shader_path()) {
+	if(generic) {
 		if(global_sdr_loc[MESH_ATTR_VERTEX] < 0) {
 			fprintf(stderr, "%s: shader attribute location for vertices unset\n", "pre_draw");
 			return false;
 		}
 		for(int i = 0; i < NUM_MESH_ATTR; i++) {
-			int loc = global_sdr_loc[i];
-			if(loc < 0 || !vattr[i].vbo_valid) continue;
-
+			if(!feeds(i)) continue;
 			glBindBuffer(GL_ARRAY_BUFFER, vattr[i].vbo);
-			glVertexAttribPointer(loc, vattr[i].nelem, GL_FLOAT, GL_FALSE, 0, BUFFER_START);
-			glEnableVertexAttribArray(loc);
+			glVertexAttribPointer(global_sdr_loc[i], vattr[i].nelem, GL_FLOAT, GL_FALSE, 0,
+			                      BUFFER_START);
+			glEnableVertexAttribArray(global_sdr_loc[i]);
 		}
 	} else {
-		// tangents and bone data have no fixed-function array
-		const MeshAttrib &vert = vattr[MESH_ATTR_VERTEX];
 		glBindBuffer(GL_ARRAY_BUFFER, vert.vbo);
 		glVertexPointer(vert.nelem, GL_FLOAT, 0, BUFFER_START);
 		glEnableClientState(GL_VERTEX_ARRAY);
 
-		const MeshAttrib &norm = vattr[MESH_ATTR_NORMAL];
-		if(norm.vbo_valid) {
-			glBindBuffer(GL_ARRAY_BUFFER, norm.vbo);
+		if(feeds(MESH_ATTR_NORMAL)) {
+			glBindBuffer(GL_ARRAY_BUFFER, vattr[MESH_ATTR_NORMAL].vbo);
 			glNormalPointer(GL_FLOAT, 0, BUFFER_START);
 			glEnableClientState(GL_NORMAL_ARRAY);
 		}
-		const MeshAttrib &tex = vattr[MESH_ATTR_TEXCOORD];
-		if(tex.vbo_valid) {
+		if(feeds(MESH_ATTR_TEXCOORD)) {
+			const MeshAttrib &tex = vattr[MESH_ATTR_TEXCOORD];
 			glBindBuffer(GL_ARRAY_BUFFER, tex.vbo);
 			glTexCoordPointer(tex.nelem, GL_FLOAT, 0, BUFFER_START);
 			glEnableClientState(GL_TEXTURE_COORD_ARRAY);
 		}
-		const MeshAttrib &col = vattr[MESH_ATTR_COLOR];
-		if(col.vbo_valid) {
+		if(feeds(MESH_ATTR_COLOR)) {
+			const MeshAttrib &col = vattr[MESH_ATTR_COLOR];
 			glBindBuffer(GL_ARRAY_BUFFER, col.vbo);
 			glColorPointer(col.nelem, GL_FLOAT, 0, BUFFER_START);
 			glEnableClientState(GL_COLOR_ARRAY);
@@ -122,15 +147,13 @@ void Mesh::post_draw() const
 {
 	if(shader_path()) {
 		for(int i = 0; i < NUM_MESH_ATTR; i++) {
-			if(global_sdr_loc[i] >= 0 && vattr[i].vbo_valid) {
-				glDisableVertexAttribArray(global_sdr_loc[i]);
-			}
+			if(feeds(i)) glDisableVertexAttribArray(global_sdr_loc[i]);
 		}
 	} else {
 		glDisableClientState(GL_VERTEX_ARRAY);
-		if(vattr[MESH_ATTR_NORMAL].vbo_valid) glDisableClientState(GL_NORMAL_ARRAY);
-		if(vattr[MESH_ATTR_TEXCOORD].vbo_valid) glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-		if(vattr[MESH_ATTR_COLOR].vbo_valid) glDisableClientState(GL_COLOR_ARRAY);
+		if(feeds(MESH_ATTR_NORMAL)) glDisableClientState(GL_NORMAL_ARRAY);
+		if(feeds(MESH_ATTR_TEXCOORD)) glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+		if(feeds(MESH_ATTR_COLOR)) glDisableClientState(GL_COLOR_ARRAY);
 	}
 }
 

@@ -1,9 +1,9 @@
 // Mesh bounds (box and sphere, cached) and ray picking of faces or vertices,
 // with the Triangle that picking works on.
+#include <cassert>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 #include <GL/glew.h>
 #include "mesh.h"
@@ -50,21 +50,26 @@ void Triangle::draw() const
 
 	int vloc = Mesh::get_attrib_location(MESH_ATTR_VERTEX);
 	int nloc = Mesh::get_attrib_location(MESH_ATTR_NORMAL);
+	// an unset location would only raise a GL error
+	if(vloc < 0) return;
 
 	// client memory: no array buffer may be bound
 	glEnableVertexAttribArray(vloc);
-	glEnableVertexAttribArray(nloc);
 	glVertexAttribPointer(vloc, 3, GL_FLOAT, GL_FALSE, 0, &v[0].x);
-	glVertexAttribPointer(nloc, 3, GL_FLOAT, GL_FALSE, 0, &n[0].x);
+	if(nloc >= 0) {
+		glEnableVertexAttribArray(nloc);
+		glVertexAttribPointer(nloc, 3, GL_FLOAT, GL_FALSE, 0, &n[0].x);
+	}
 	glDrawArrays(GL_TRIANGLES, 0, 3);
 	glDisableVertexAttribArray(vloc);
-	glDisableVertexAttribArray(nloc);
+	if(nloc >= 0) glDisableVertexAttribArray(nloc);
 }
 
 void Triangle::draw_wire() const
 {
 	static const unsigned int edges[] = {0, 1, 1, 2, 2, 0};
 	int vloc = Mesh::get_attrib_location(MESH_ATTR_VERTEX);
+	if(vloc < 0) return;
 
 	glEnableVertexAttribArray(vloc);
 	glVertexAttribPointer(vloc, 3, GL_FLOAT, GL_FALSE, 0, &v[0].x);
@@ -193,13 +198,7 @@ float Mesh::get_vertex_select_distance()
 
 bool Mesh::intersect(const Ray &ray, HitPoint *hit) const
 {
-	// a programming error, stopped in every build type
-	if((intersect_mode & ISECT_VERTICES) && (intersect_mode & ISECT_FACE)) {
-		fprintf(stderr, "%s:%d: %s: Assertion `%s' failed.\n", __FILE__, __LINE__,
-		        "Mesh::intersect",
-		        "!((intersect_mode & ISECT_VERTICES) && (intersect_mode & ISECT_FACE))");
-		abort();
-	}
+	assert(!((intersect_mode & ISECT_VERTICES) && (intersect_mode & ISECT_FACE)));
 
 	const float *varr = get_attrib_data(MESH_ATTR_VERTEX);
 	const float *narr = get_attrib_data(MESH_ATTR_NORMAL);

@@ -98,6 +98,16 @@ TEST_F(MeshData, AttributeReadAndWrite)
 	err = stderr_of([&] { m.set_attrib(MESH_ATTR_COLOR, 0, Vector4(1, 1, 1, 1)); });
 	EXPECT_EQ(err, "get_attrib_data: unavailable attrib: 4\n");
 	EXPECT_FALSE(m.has_attrib(MESH_ATTR_COLOR));
+
+	// vertex numbers outside the slot are refused, not written past its end
+	for(int idx : {2, -1}) {
+		err = stderr_of([&] { m.set_attrib(MESH_ATTR_TEXCOORD, idx, Vector4(9, 9, 9, 9)); });
+		EXPECT_EQ(err, "set_attrib: vertex index out of range: " + std::to_string(idx) +
+		                   " (2 vertices)\n");
+		err = stderr_of([&] { expect_vec4(m.get_attrib(MESH_ATTR_TEXCOORD, idx), 0, 0, 0, 1); });
+		EXPECT_EQ(err, "get_attrib: vertex index out of range: " + std::to_string(idx) +
+		                   " (2 vertices)\n");
+	}
 }
 
 TEST_F(MeshData, IndexCounts)
@@ -328,6 +338,13 @@ TEST_F(MeshData, ImmediateBuilding)
 	mixed.vertex(5, 5, 5);
 	expect_vec4(mixed.get_attrib(MESH_ATTR_TEXCOORD, 1), 3, 4, 0, 1);
 	expect_vec4(mixed.get_attrib(MESH_ATTR_TEXCOORD, 2), 7, 8, 9, 1);
+
+	// values set before the arrays were sized cover every vertex of them
+	MeshProbe late;
+	late.normal(0, 1, 0);
+	fill_positions(late, 3);
+	EXPECT_EQ(late.stored_floats(MESH_ATTR_NORMAL), 9u);
+	expect_vec4(late.get_attrib(MESH_ATTR_NORMAL, 2), 0, 1, 0, 1);
 }
 
 TEST_F(MeshData, VertexDropsIndices)

@@ -441,3 +441,67 @@ TEST_F(MeshDraw, NormalSegments)
 	}
 	Mesh::set_vis_vecsize(1);
 }
+
+TEST_F(MeshDraw, TriangleDraw)
+{
+	auto ndc = [](int p) { return (p + 0.5f) * 2.0f / SIZE - 1.0f; };
+	unsigned int prog = make_program(false);
+	Triangle tri(Vector3(ndc(8), ndc(8), 0), Vector3(ndc(56), ndc(8), 0),
+	             Vector3(ndc(8), ndc(56), 0));
+
+	tri.draw();
+	EXPECT_EQ(pixel(20, 20), (std::vector<int>{255, 255, 255}));
+	EXPECT_EQ(pixel(50, 50), (std::vector<int>{0, 0, 0}));
+	expect_clean_state();
+
+	glClear(GL_COLOR_BUFFER_BIT);
+	tri.draw_wire();
+	EXPECT_EQ(pixel(30, 8), (std::vector<int>{255, 255, 255}));
+	EXPECT_EQ(pixel(20, 20), (std::vector<int>{0, 0, 0}));
+	expect_clean_state();
+
+	// without locations nothing is fed and no GL error is raised
+	glClear(GL_COLOR_BUFFER_BIT);
+	Mesh::clear_attrib_locations();
+	tri.draw();
+	tri.draw_wire();
+	EXPECT_EQ(pixel(20, 20), (std::vector<int>{0, 0, 0}));
+	glDeleteProgram(prog);
+}
+
+// Slots whose component count an array cannot take are not fed to it: GL would
+// refuse the pointer (and draw from a stale one) or read past the buffer.
+TEST_F(MeshDraw, UnfitComponentCounts)
+{
+	Mesh flat;
+	flat.set_attrib_data(MESH_ATTR_VERTEX, 1, 3);
+	EXPECT_EQ(stderr_of([&] { flat.draw(); }), "pre_draw: invalid vertex buffer\n");
+	expect_clean_state();
+
+	Mesh m;
+	make_left_quad(m, true);
+	m.set_attrib_data(MESH_ATTR_NORMAL, 2, 4);
+	float *col = m.set_attrib_data(MESH_ATTR_COLOR, 2, 4);
+	for(int i = 0; i < 8; i++) {
+		col[i] = i % 2 ? 0 : 1;
+	}
+	ASSERT_TRUE(m.pre_draw());
+	EXPECT_TRUE(client_array(GL_VERTEX_ARRAY));
+	EXPECT_FALSE(client_array(GL_NORMAL_ARRAY));
+	EXPECT_FALSE(client_array(GL_COLOR_ARRAY));
+	m.post_draw();
+	expect_clean_state();
+	m.draw();
+	EXPECT_EQ(pixel(8, 8), (std::vector<int>{255, 255, 255}));
+
+	// generic attributes take one to four components
+	unsigned int prog = make_program(true);
+	ASSERT_TRUE(m.pre_draw());
+	EXPECT_TRUE(generic_array(MESH_ATTR_NORMAL));
+	EXPECT_TRUE(generic_array(MESH_ATTR_COLOR));
+	m.post_draw();
+	expect_clean_state();
+	flat.draw();
+	EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+	glDeleteProgram(prog);
+}
