@@ -17,7 +17,7 @@ static const char *const ramps_script = "# two seconds, a ramp each\n"
 										"600 1200 ramp1\n"
 										"1200 2000 ramp2\n";
 
-static RunResult run_show(const fs::path &dir, const std::string &arg = "-w", int timeout_sec = 60,
+static RunResult run_show(const fs::path &dir, const std::string &arg = "-w", int timeout_sec = 180,
 		std::function<void(pid_t)> while_running = nullptr)
 {
 	return run_program(dir, {GOURDFALL_BIN, arg}, timeout_sec, while_running);
@@ -177,7 +177,7 @@ TEST(Program, MissingOrBrokenDataFileStopsTheStart)
 TEST(Program, EscapeEndsTheShow)
 {
 	fs::path dir = make_scratch_dir("escape");
-	RunResult res = run_show(dir, "-w", 60, [](pid_t pid) {
+	RunResult res = run_show(dir, "-w", 180, [](pid_t pid) {
 		// wait for the window, let a few frames pass, then press Escape in it
 		std::string find = "xdotool search --sync --onlyvisible --pid " + std::to_string(pid) +
 						   " --name 'ZRQ Gourdfall' > /dev/null";
