@@ -136,6 +136,10 @@ int decode(img_pixmap *img, img_io *io, img_fmt fmt)
 	}
 
 	jpeg_start_decompress(&cinfo);
+	// the rows were sized from the header: the output must be exactly that size
+	if((int)cinfo.output_width != img->width || cinfo.output_components != img->pixelsz) {
+		ERREXIT(&cinfo, JERR_CONVERSION_NOTIMPL);
+	}
 	while(cinfo.output_scanline < cinfo.output_height) {
 		JDIMENSION left = cinfo.output_height - cinfo.output_scanline;
 		jpeg_read_scanlines(&cinfo, rows + cinfo.output_scanline, left);
