@@ -102,8 +102,9 @@ int read(img_pixmap *img, img_io *io)
 
 	if(bit_depth == 16) {
 		size_t samples = row_bytes / sizeof(float);
-		for(png_uint_32 y = 0; y < height; y++)
+		for(png_uint_32 y = 0; y < height; y++) {
 			widen_row((float *)rows[y], samples);
+		}
 	}
 	free(rows);
 	png_destroy_read_struct(&png, &info, nullptr);
