@@ -1,6 +1,5 @@
-// JPEG module on libjpeg (version 62 API): reads into RGB24 (or RGBA32 for img_load_pixels),
-// writes RGB24 at quality 75.
-// libjpeg errors return here through a jump instead of ending the process.
+// JPEG module on libjpeg (version 62 API): RGB24 in and out, quality 75 on writing; libjpeg's
+// errors jump back here instead of ending the process.
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
