@@ -1,0 +1,109 @@
+// One frame: timeline, camera swing and shake, the scene, then the pumpkin's glow.
+#include "demo_frame.h"
+#include "demo_state.h"
+#include "demo_world.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstdlib>
+
+#include <GL/glew.h>
+#include <GL/freeglut.h>
+
+#include "dsys.h"
+#include "mesh.h"
+#include "object.h"
+#include "scene.h"
+
+// Camera swing from the clock; shake strength from whichever ramp is running.
+static void animate_camera(float sec, float offs[3])
+{
+	double t = sec * 0.5f;
+	cam_theta = (float)(35.0 * cos(t));
+	cam_phi = (float)(10.0 * sin(2.0 * t) + 25.0);
+
+	double peak = std::max({fmod(ramp[0], 1.0), fmod(ramp[1], 1.0), fmod(ramp[2], 1.0)});
+	float mag = (float)(0.8 * peak + 0.15);
+
+	for(int i = 0; i < 3; i++) {
+		offs[i] = turbulence1((float)(i + 4.0 * sec), 2) * mag;
+	}
+}
+
+// Additive shells of the pumpkin mesh, each a little larger and fainter.
+static void draw_glow(float sec)
+{
+	glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT);
+	glDisable(GL_CULL_FACE);
+	glDepthMask(GL_FALSE);
+	glEnable(GL_BLEND);
+	glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+	glBindTexture(GL_TEXTURE_2D, pkin_tex);
+	glEnable(GL_TEXTURE_2D);
+
+	glPushMatrix();
+	glMultTransposeMatrixf(pkin_obj->xform()[0]);
+
+	num_shells = (int)(fbm1(sec + sec, 2) * 28.0 + 45.0);
+
+	for(int i = 0; i < num_shells; i++) {
+		float x = (float)i / (float)num_shells;
+		float a = (float)(0.025 / (x * x));
+		float alpha = a > 1.0f ? 0.3f : 0.3f * a;
+
+		float black[] = {0, 0, 0, alpha};
+		float glow_col[] = {0.7f, 0.5f, 0.25f, 1.0f};
+		glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, black);
+		glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
+		glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, glow_col);
+
+		glScalef(shell_scale, shell_scale, shell_scale);
+		pkin_mesh->draw();
+	}
+
+	glDepthMask(GL_TRUE);
+	glPopMatrix();
+	glPopAttrib();
+}
+
+bool draw_frame(unsigned int msec)
+{
+	float sec = (float)msec / 1000.0f;
+
+	dsys_update(demo, dsys_msec_to_dtime(msec));
+	if(!dsys_is_running(demo)) {
+		return false;
+	}
+
+	float offs[3] = {0, 0, 0};
+	if(anim) {
+		animate_camera(sec, offs);
+	}
+
+	glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+	glMatrixMode(GL_MODELVIEW);
+	glLoadIdentity();
+	glTranslatef(0, 0, -cam_dist);
+	glRotatef(cam_phi, 1, 0, 0);
+	glRotatef(cam_theta, 0, 1, 0);
+	glTranslatef(offs[0], offs[1], offs[2]);
+
+	scn->draw(DRAW_ALL);
+	draw_glow(sec);
+	return true;
+}
+
+void display()
+{
+	if(!draw_frame(glutGet(GLUT_ELAPSED_TIME))) {
+		cleanup();
+		exit(0);
+	}
+	glutSwapBuffers();
+#ifdef __APPLE__
+	assert(glGetError() == GL_NO_ERROR);
+#else
+	assert(glGetError() == 0);
+#endif
+}

@@ -1,0 +1,11 @@
+// Drawing one frame of the show.
+#ifndef DEMO_FRAME_H_
+#define DEMO_FRAME_H_
+
+// Advances the timeline to msec and draws that moment into the back buffer.
+// Returns false, drawing nothing, once the timeline has run out.
+bool draw_frame(unsigned int msec);
+
+void display();     // GLUT's display callback: draw_frame at GLUT's clock, then swap
+
+#endif

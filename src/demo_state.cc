@@ -1,0 +1,22 @@
+// The show's global state with its initial values.
+#include "demo_state.h"
+
+float cam_theta = 0, cam_phi = 25, cam_dist = 6;
+bool anim = true;
+bool fullscr = true;
+int num_shells = 64;
+float shell_scale = 1.015f;
+
+bool bnstate[16];
+int prev_x, prev_y;
+
+Scene *scn;
+dsys_demo *demo;
+OggVorbisStream *music;
+float ramp[3];
+
+unsigned int sdr_spot;
+unsigned int pkin_tex;
+Mesh *pkin_mesh;
+Object *pkin_obj;
+std::vector<Image *> images;

@@ -1,0 +1,210 @@
+// Demo script loading: one event a line, kept as a doubly linked list sorted by start time.
+#include "dsys.h"
+
+#include <errno.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+static const char *const token_separators = " \t\n\r";
+
+static struct dsys_demo *read_script(FILE *fp, const char *fname);
+static struct dsys_event *sort_evlist(struct dsys_event *list, int num_ev);
+static struct dsys_event *merge_evlists(struct dsys_event *first, struct dsys_event *second);
+
+struct dsys_demo *dsys_open(const char *fname)
+{
+	FILE *fp = fopen(fname, "r");
+	if(!fp) {
+		fprintf(stderr, "failed to open demoscript: %s: %s\n", fname, strerror(errno));
+		return 0;
+	}
+	struct dsys_demo *demo = read_script(fp, fname);
+	fclose(fp);
+	return demo;
+}
+
+struct dsys_demo *dsys_open_stream(FILE *fp)
+{
+	return read_script(fp, "<unknown>");
+}
+
+void dsys_close(struct dsys_demo *demo)
+{
+	if(!demo) return;
+
+	struct dsys_event *ev = demo->evlist;
+	while(ev) {
+		struct dsys_event *next_ev = ev->next;
+		struct callback *cb = ev->cblist;
+		while(cb) {
+			struct callback *next_cb = cb->next;
+			free(cb);
+			cb = next_cb;
+		}
+		free(ev->name);
+		free(ev);
+		ev = next_ev;
+	}
+	free(demo);
+}
+
+// Cuts the next token out of *rest in place; null when none is left.
+static char *next_token(char **rest)
+{
+	char *tok = *rest + strspn(*rest, token_separators);
+	if(!*tok) return 0;
+
+	char *end = tok + strcspn(tok, token_separators);
+	*rest = *end ? end + 1 : end;
+	*end = 0;
+	return tok;
+}
+
+// strtol's reading of a leading integer, reduced modulo 2^32 (negative times wrap).
+static bool parse_msec(const char *tok, uint32_t *msec)
+{
+	char *end;
+	long val = strtol(tok, &end, 10);
+	if(end == tok) return false;
+	*msec = (uint32_t)val;
+	return true;
+}
+
+static float msec_to_sec(uint32_t msec)
+{
+	return (float)msec / 1000.0f;
+}
+
+enum line_result { LINE_EMPTY, LINE_EVENT, LINE_ERROR, LINE_NOMEM };
+
+// Parses one line; on LINE_EVENT *evp is a new event the caller owns.
+static line_result parse_line(char *line, const char *fname, int lineno, struct dsys_event **evp)
+{
+	line += strspn(line, " \t\n\v\f\r");
+	if(!*line || *line == '#') return LINE_EMPTY;
+	line[strcspn(line, "\n\r#")] = 0;
+
+	const char *error = 0;
+	uint32_t t0, t1;
+	char *name = 0;
+	char *rest = line;
+	char *tok = next_token(&rest);
+
+	if(!parse_msec(tok, &t0)) {
+		error = "expected timestamp t0";
+	} else if(!(tok = next_token(&rest))) {
+		error = "expected second timestamp or event name";
+	} else if(parse_msec(tok, &t1)) {
+		if(!(name = next_token(&rest))) error = "expected event name";
+	} else {
+		t1 = t0;
+		name = tok;
+	}
+	if(error) {
+		fprintf(stderr, "%s line: %d, error: %s\n", fname, lineno, error);
+		return LINE_ERROR;
+	}
+
+	struct dsys_event *ev = (struct dsys_event *)calloc(1, sizeof *ev);
+	if(!ev) {
+		perror("read_script: failed to allocate memory for an event\n");
+		return LINE_NOMEM;
+	}
+	if(!(ev->name = strdup(name))) {
+		fprintf(stderr, "read_script: failed to allocate memory for the event name: %s\n", name);
+		free(ev);
+		return LINE_NOMEM;
+	}
+	ev->type = DSYS_SINGLE;
+	ev->t0 = msec_to_sec(t0);
+	ev->t1 = msec_to_sec(t1);
+	ev->eval = t0 == t1 ? dsys_eval_step : dsys_eval_lerp;
+	*evp = ev;
+	return LINE_EVENT;
+}
+
+static struct dsys_demo *read_script(FILE *fp, const char *fname)
+{
+	struct dsys_demo *demo = (struct dsys_demo *)calloc(1, sizeof *demo);
+	if(!demo) {
+		perror("failed to allocate memory");
+		return 0;
+	}
+	demo->src_tm = demo->start_tm = -1;
+	demo->duration = 0;
+
+	char buf[512];
+	int lineno = 0;
+	while(fgets(buf, sizeof buf, fp)) {
+		struct dsys_event *ev;
+		switch(parse_line(buf, fname, ++lineno, &ev)) {
+		case LINE_EMPTY:
+			continue;
+		case LINE_ERROR:
+		case LINE_NOMEM:
+			dsys_close(demo);
+			return 0;
+		case LINE_EVENT:
+			break;
+		}
+		// head insertion reverses the file; the merge undoes it for equal t0
+		ev->next = demo->evlist;
+		if(demo->evlist) demo->evlist->prev = ev;
+		demo->evlist = ev;
+		demo->num_ev++;
+		if(ev->t1 > demo->duration) demo->duration = ev->t1;
+	}
+
+	demo->evlist = sort_evlist(demo->evlist, demo->num_ev);
+	return demo;
+}
+
+static struct dsys_event *sort_evlist(struct dsys_event *list, int num_ev)
+{
+	if(num_ev < 2) return list;
+
+	int first_len = num_ev / 2;
+	struct dsys_event *last_of_first = list;
+	for(int i = 1; i < first_len; i++) {
+		last_of_first = last_of_first->next;
+	}
+	struct dsys_event *second = last_of_first->next;
+	last_of_first->next = 0;
+	second->prev = 0;
+
+	return merge_evlists(sort_evlist(list, first_len), sort_evlist(second, num_ev - first_len));
+}
+
+// Takes from the first list only when the second's head starts strictly later.
+static struct dsys_event *merge_evlists(struct dsys_event *first, struct dsys_event *second)
+{
+	struct dsys_event *head = 0, *tail = 0;
+
+	while(first && second) {
+		struct dsys_event *ev;
+		if(second->t0 > first->t0) {
+			ev = first;
+			first = first->next;
+		} else {
+			ev = second;
+			second = second->next;
+		}
+		ev->prev = tail;
+		if(tail) {
+			tail->next = ev;
+		} else {
+			head = ev;
+		}
+		tail = ev;
+	}
+
+	struct dsys_event *rest = first ? first : second;
+	if(rest) rest->prev = tail;
+	if(tail) {
+		tail->next = rest;
+	} else {
+		head = rest;
+	}
+	return head;
+}

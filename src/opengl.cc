@@ -1,0 +1,19 @@
+// OpenGL capability detection through GLEW's extension flags.
+#include "opengl.h"
+
+GLCaps glcaps;
+bool wireframe = false;
+
+int init_opengl()
+{
+	// GLEW may report a non-fatal failure (no GLX on a pure EGL context, for
+	// example) while the entry points are usable; the flags tell the rest.
+	glewInit();
+
+	glcaps.shaders = GLEW_ARB_vertex_shader && GLEW_ARB_fragment_shader;
+	glcaps.fsaa = GLEW_ARB_multisample;
+	glcaps.sep_spec = GLEW_EXT_separate_specular_color;
+	glcaps.fbo = GLEW_ARB_framebuffer_object;
+	glcaps.shadow = GLEW_ARB_shadow || GLEW_SGIX_shadow;
+	return 0;
+}

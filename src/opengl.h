@@ -1,0 +1,26 @@
+// OpenGL capability detection: which optional extensions the context offers,
+// and the wireframe switch the scene drawing reads.
+#ifndef OPENGL_H_
+#define OPENGL_H_
+
+#include <GL/glew.h>
+
+// Each field is a boolean, zero until init_opengl runs.
+struct GLCaps {
+	int shaders;  // vertex and fragment shaders
+	int fsaa;     // multisampling
+	int sep_spec; // separate specular colour
+	int fbo;      // framebuffer objects
+	int shadow;   // depth-compare shadow textures
+};
+
+extern GLCaps glcaps;
+
+// Draw the scene's objects as wireframes; the demo's keyboard handler flips it.
+extern bool wireframe;
+
+// Call once a GL context is current. Returns 0; never fails, missing
+// extensions only leave their fields at 0.
+int init_opengl();
+
+#endif

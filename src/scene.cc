@@ -1,0 +1,66 @@
+// Scene lights and drawing; GL_MAX_LIGHTS is asked for once per process.
+#include "scene.h"
+
+#include <GL/glew.h>
+#include <stdio.h>
+#include "opengl.h"
+
+static int max_lights = -1;
+
+Scene::Scene() {}
+
+Scene::~Scene()
+{
+	clear();
+}
+
+void Scene::add_object(Object *obj)
+{
+	objects.push_back(obj);
+}
+
+void Scene::add_light(Light *lt)
+{
+	lights.push_back(lt);
+}
+
+void Scene::clear()
+{
+	for(Object *obj : objects) {
+		delete obj;
+	}
+	objects.clear();
+	for(Light *lt : lights) {
+		delete lt;
+	}
+	lights.clear();
+}
+
+void Scene::draw(unsigned int flags) const
+{
+	if(max_lights == -1) {
+		glGetIntegerv(GL_MAX_LIGHTS, &max_lights);
+		printf("max lights: %d\n", max_lights);
+	}
+
+	for(int i = 0; i < max_lights; i++) {
+		if(i < (int)lights.size()) {
+			glEnable(GL_LIGHT0 + i);
+			lights[i]->setup(i);
+		} else {
+			glDisable(GL_LIGHT0 + i);
+		}
+	}
+
+	for(const Object *obj : objects) {
+		if(!obj) continue;
+		unsigned int mask = obj->rop.transparent ? DRAW_TRANSPARENT : DRAW_SOLID;
+		if(!(flags & mask)) continue;
+
+		if(wireframe) {
+			obj->draw_wire(Vector4(1, 1, 1, 1));
+		} else {
+			obj->draw();
+		}
+	}
+}

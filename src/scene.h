@@ -1,0 +1,33 @@
+// A flat list of objects and point lights, drawn by class.
+#ifndef SCENE_H_
+#define SCENE_H_
+
+#include <vector>
+#include "object.h"
+#include "light.h"
+
+class Scene {
+  private:
+	std::vector<Object *> objects;
+	std::vector<Light *> lights;
+
+  public:
+	Scene();
+	~Scene();
+	Scene(const Scene &) = delete;
+	Scene &operator=(const Scene &) = delete;
+
+	// The scene takes ownership.
+	void add_object(Object *obj);
+	void add_light(Light *lt);
+
+	void clear(); // deletes every object and light
+
+	// Enables the first GL_MAX_LIGHTS lights, placed through the current
+	// model-view matrix, and draws the objects of the classes in flags
+	// (DRAW_SOLID, DRAW_TRANSPARENT, DRAW_ALL) in insertion order; as white
+	// wireframes while the wireframe switch (opengl.h) is on.
+	void draw(unsigned int flags) const;
+};
+
+#endif

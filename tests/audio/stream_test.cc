@@ -1,0 +1,266 @@
+// The playback thread of AudioStream, fed by a synthetic tone and heard through the
+// wave-file backend: what it plays, when it ends, what it prints.
+#include <gtest/gtest.h>
+
+#include <math.h>
+#include <stdint.h>
+
+#include "audio.h"
+#include "stream.h"
+#include "timer.h"
+#include "wave_capture.h"
+
+using testing::internal::CaptureStderr;
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStderr;
+using testing::internal::GetCapturedStdout;
+
+static const char *wav_name = "audio_stream_test.wav";
+
+// A sine of known length, handed out block by block like a decoder would.
+class ToneStream : public AudioStream {
+  public:
+	long total_frames;
+	int channels = 2;
+	int rate = 44100;
+	float frequency = 440.0f;
+	float amplitude = 0.5f;
+	int stall_block = -1; // this block takes stall_msec to decode
+	unsigned long stall_msec = 0;
+
+	long position = 0;   // frames since the last rewind
+	long frames_out = 0; // frames handed out in all
+	int blocks_out = 0;
+
+	explicit ToneStream(long frames) : total_frames(frames) {}
+	~ToneStream() override { stop(); }
+
+	bool more_samples(AudioStreamBuffer *buf) override
+	{
+		if(blocks_out == stall_block) sleep_msec(stall_msec);
+
+		long n = AUDIO_BUFFER_BYTES / 2 / channels;
+		if(n > total_frames - position) n = total_frames - position;
+		int16_t *out = (int16_t *)buf->samples;
+		for(long i = 0; i < n; i++) {
+			double t = (double)(position + i) / rate;
+			int16_t s = (int16_t)lrint(32767.0 * amplitude * sin(2.0 * M_PI * frequency * t));
+			for(int c = 0; c < channels; c++)
+				out[i * channels + c] = s;
+		}
+		buf->channels = channels;
+		buf->sample_rate = rate;
+		buf->num_samples = (int)n;
+		position += n;
+		frames_out += n;
+		if(n > 0) blocks_out++;
+		return n > 0;
+	}
+
+	void rewind() override { position = 0; }
+};
+
+static bool wait_until_finished(AudioStream &stream)
+{
+	unsigned long start = get_time_msec();
+	while(stream.is_playing()) {
+		if(get_time_msec() - start > 30000) return false;
+		sleep_msec(10);
+	}
+	return true;
+}
+
+class StreamPlayback : public testing::Test {
+  protected:
+	void SetUp() override
+	{
+		capture_audio_to(wav_name);
+		ASSERT_TRUE(init_audio());
+	}
+	void TearDown() override { destroy_audio(); }
+
+	// Closes the device, which completes the WAV, and measures its left channel.
+	ToneSpan captured()
+	{
+		destroy_audio();
+		int rate = 0;
+		std::vector<float> left = captured_left(wav_name, &rate);
+		EXPECT_FALSE(left.empty());
+		EXPECT_EQ(rate, 44100);
+		return measure_tone(left, rate);
+	}
+};
+
+TEST(StreamSettings, VolumeAndPitchAreClampedToUnitRange)
+{
+	const struct {
+		float given, stored;
+	} cases[] = {{1.5f, 1.0f},   {-2.0f, 0.0f}, {2.0f, 1.0f},
+	             {0.25f, 0.25f}, {0.0f, 0.0f},  {NAN, 0.0f}};
+	for(const auto &c : cases) {
+		ToneStream stream(0);
+		stream.set_volume(c.given);
+		stream.set_pitch(c.given);
+		EXPECT_EQ(stream.get_volume(), c.stored) << c.given;
+		EXPECT_EQ(stream.get_pitch(), c.stored) << c.given;
+	}
+}
+
+TEST(StreamWithoutDevice, StopOnAStreamNeverPlayedPrintsNothing)
+{
+	ToneStream stream(44100);
+	CaptureStdout();
+	stream.stop();
+	EXPECT_EQ(GetCapturedStdout(), "");
+}
+
+// No context: OpenAL gives no source, and the thread must end on its own without a crash.
+TEST(StreamWithoutDevice, PlaybackEndsInOrderWhenNoSourceIsGiven)
+{
+	destroy_audio();
+	ToneStream stream(44100);
+	CaptureStderr();
+	stream.play(AUDIO_PLAYMODE_LOOP);
+	ASSERT_TRUE(wait_until_finished(stream));
+	EXPECT_NE(GetCapturedStderr().find("failed to create an OpenAL source"), std::string::npos);
+	CaptureStdout();
+	stream.stop();
+	EXPECT_EQ(GetCapturedStdout(), "");
+	EXPECT_EQ(stream.frames_out, 0);
+}
+
+struct PlaybackCase {
+	const char *name;
+	long frames;
+	int channels;
+	int rate;
+	float volume;
+	float pitch;
+	double rms; // left output; OpenAL Soft pans a mono source to about 0.6 on each side
+};
+
+// Every block reaches the output once, in order and without a gap, at its rate, gain and pitch.
+TEST_F(StreamPlayback, PlaysEveryFrameAtItsLevelAndPitch)
+{
+	const double full = 0.5 / sqrt(2.0);
+	const PlaybackCase cases[] = {
+	    {"shorter than the queue", 3 * 1411 + 500, 2, 44100, 1.0f, 1.0f, full},
+	    {"refilled many times", 44100, 2, 44100, 1.0f, 1.0f, full},
+	    {"mono at 22050 Hz", 11025, 1, 22050, 1.0f, 1.0f, 0.595 * full},
+	    {"quarter volume", 22050, 2, 44100, 0.25f, 1.0f, 0.25 * full},
+	    {"half pitch", 22050, 2, 44100, 1.0f, 0.5f, full},
+	};
+	for(const PlaybackCase &c : cases) {
+		SCOPED_TRACE(c.name);
+		ASSERT_TRUE(init_audio());
+		ToneStream stream(c.frames);
+		stream.channels = c.channels;
+		stream.rate = c.rate;
+		stream.set_volume(c.volume);
+		stream.set_pitch(c.pitch);
+		CaptureStdout();
+		stream.play(AUDIO_PLAYMODE_ONCE);
+		ASSERT_TRUE(wait_until_finished(stream));
+		stream.stop();
+		EXPECT_EQ(GetCapturedStdout(), "") << "a stream that ended by itself is reaped silently";
+
+		ToneSpan span = captured();
+		EXPECT_EQ(stream.frames_out, c.frames);
+		EXPECT_NEAR(span.frames, c.frames * (44100.0 / c.rate) / c.pitch, 50);
+		EXPECT_EQ(span.gap_frames, 0);
+		EXPECT_NEAR(span.frequency, 440.0 * c.pitch, 1.0);
+		EXPECT_NEAR(span.rms, c.rms, 0.1 * c.rms);
+	}
+}
+
+TEST_F(StreamPlayback, StopPrintsOnceAndReturnsAfterTheQueuePlayedOut)
+{
+	ToneStream stream(10 * 44100);
+	stream.play(AUDIO_PLAYMODE_ONCE);
+	sleep_msec(300);
+	CaptureStdout();
+	stream.stop();
+	EXPECT_EQ(GetCapturedStdout(), "waiting for the music thread to stop\n");
+	EXPECT_FALSE(stream.is_playing());
+
+	ToneSpan span = captured();
+	EXPECT_LT(stream.frames_out, stream.total_frames);
+	EXPECT_NEAR(span.frames, stream.frames_out, 50) << "all that was queued has been heard";
+	EXPECT_EQ(span.gap_frames, 0);
+}
+
+TEST_F(StreamPlayback, LoopPrintsOnEveryWrapAndPlaysOnWithoutAGap)
+{
+	ToneStream stream(11025); // a whole number of periods: the wrap keeps the phase
+	CaptureStdout();
+	stream.play(AUDIO_PLAYMODE_LOOP);
+	sleep_msec(1200);
+	stream.stop();
+	std::string out = GetCapturedStdout();
+
+	const std::string looping = "audio stream looping...\n";
+	const std::string waiting = "waiting for the music thread to stop\n";
+	long wraps = 0;
+	size_t pos = 0;
+	while(out.compare(pos, looping.size(), looping) == 0) {
+		pos += looping.size();
+		wraps++;
+	}
+	EXPECT_EQ(out.substr(pos), waiting);
+	EXPECT_GE(wraps, 2);
+	EXPECT_EQ(wraps, (stream.frames_out - 1) / stream.total_frames);
+
+	ToneSpan span = captured();
+	EXPECT_NEAR(span.frames, stream.frames_out, 50);
+	EXPECT_EQ(span.gap_frames, 0);
+	EXPECT_NEAR(span.frequency, 440.0, 1.0);
+}
+
+// A decoder that stalls longer than the queue lasts lets the source run dry; the thread
+// must start it again, or the rest would never be heard and the stream never end.
+TEST_F(StreamPlayback, SourceThatRanDryIsStartedAgain)
+{
+	ToneStream stream(44100);
+	stream.stall_block = 12;
+	stream.stall_msec = 600;
+	stream.play(AUDIO_PLAYMODE_ONCE);
+	ASSERT_TRUE(wait_until_finished(stream));
+
+	ToneSpan span = captured();
+	EXPECT_GT(span.longest_gap, 4410) << "the source did not run dry";
+	EXPECT_NEAR(span.frames - span.gap_frames, stream.total_frames, 50);
+}
+
+// Nothing is ever queued, so nothing is reported as played: only stop ends the thread.
+TEST_F(StreamPlayback, EmptyStreamPollsUntilStopped)
+{
+	ToneStream stream(0);
+	stream.play(AUDIO_PLAYMODE_ONCE);
+	sleep_msec(200);
+	EXPECT_TRUE(stream.is_playing());
+	CaptureStdout();
+	stream.stop();
+	EXPECT_EQ(GetCapturedStdout(), "waiting for the music thread to stop\n");
+	EXPECT_FALSE(stream.is_playing());
+	EXPECT_EQ(captured().start, -1);
+}
+
+// OpenAL refuses a rate of 0: each refused block is reported, queued anyway, and playback
+// goes on to the end of the stream.
+TEST_F(StreamPlayback, RefusedBlocksAreReportedAndPlaybackGoesOn)
+{
+	ToneStream stream(10 * 1411);
+	stream.rate = 0;
+	CaptureStderr();
+	stream.play(AUDIO_PLAYMODE_ONCE);
+	ASSERT_TRUE(wait_until_finished(stream));
+
+	std::string expected;
+	for(int i = 0; i < 8; i++)
+		expected += "failed to load sample data into OpenAL buffer\n";
+	for(int i = 0; i < 2; i++) {
+		expected += "failed to load sample data into OpenAL buffer (error: a003)\n";
+	}
+	EXPECT_EQ(GetCapturedStderr(), expected);
+	EXPECT_EQ(stream.frames_out, stream.total_frames);
+}

@@ -1,0 +1,150 @@
+// Frames of the real show at chosen moments, read back from the GL back buffer.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "gl_context.h"
+#include "scratch_dir.h"
+
+#include "demo_frame.h"
+#include "demo_input.h"
+#include "demo_state.h"
+#include "demo_world.h"
+#include "image.h"
+#include "opengl.h"
+#include "scene.h"
+
+static const int width = 1280, height = 720;
+
+struct Pixels {
+	std::vector<unsigned char> rgb;
+	const unsigned char *at(int x, int y) const { return &rgb[(y * width + x) * 3]; }
+	int brightness(int x, int y) const { return at(x, y)[0] + at(x, y)[1] + at(x, y)[2]; }
+};
+
+class Frame : public testing::Test {
+protected:
+	static void SetUpTestSuite()
+	{
+		fs::path dir = make_scratch_dir("frames");
+		setenv("ALSOFT_CONF", (dir / "alsoft.conf").c_str(), 1);
+		ASSERT_EQ(chdir(dir.c_str()), 0);
+
+		gl_test_context(width, height);
+		ASSERT_TRUE(init());
+		reshape(width, height);
+
+		// llvmpipe filters anisotropically in software, which takes seconds per
+		// frame at grazing angles; these tests look at geometry and colour only
+		for(Image *img : images) {
+			glBindTexture(GL_TEXTURE_2D, img->texture());
+			glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 1.0f);
+		}
+	}
+	static void TearDownTestSuite() { cleanup(); }
+
+	void SetUp() override
+	{
+		anim = true;
+		wireframe = false;
+		shell_scale = 1.015f;
+	}
+
+	static Pixels render(unsigned int msec)
+	{
+		EXPECT_TRUE(draw_frame(msec));
+		Pixels px;
+		px.rgb.resize(width * height * 3);
+		glPixelStorei(GL_PACK_ALIGNMENT, 1);
+		glReadBuffer(GL_BACK);
+		glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, px.rgb.data());
+		EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+		return px;
+	}
+};
+
+TEST_F(Frame, TheMainPumpkinIsOrangeAtTheCentre)
+{
+	Pixels px = render(5000);
+	int sum[3] = {0, 0, 0};
+	for(int y = height / 2 - 4; y <= height / 2 + 4; y++) {
+		for(int x = width / 2 - 4; x <= width / 2 + 4; x++) {
+			for(int c = 0; c < 3; c++) sum[c] += px.at(x, y)[c];
+		}
+	}
+	// orange: red leads, green about half of it, little blue
+	EXPECT_GT(sum[0] / 81, 60);
+	EXPECT_GT(sum[1], sum[0] / 5);
+	EXPECT_LT(sum[1], sum[0] * 4 / 5);
+	EXPECT_LT(sum[2], sum[1]);
+}
+
+TEST_F(Frame, TheGlowBrightensThePixelsAroundThePumpkin)
+{
+	Pixels glowing = render(5000);
+	shell_scale = 1.0f;    // shells hidden inside the pumpkin: no glow around it
+	Pixels plain = render(5000);
+
+	long brighter = 0;
+	for(int y = 0; y < height; y += 4) {
+		for(int x = 0; x < width; x += 4) {
+			brighter += glowing.brightness(x, y) > plain.brightness(x, y) + 15;
+		}
+	}
+	EXPECT_GT(brighter, 500) << "too few pixels lit by the glow";
+}
+
+TEST_F(Frame, WireframeSwitchDrawsWhiteWires)
+{
+	auto white_pixels = [](const Pixels &px) {
+		long n = 0;
+		for(size_t i = 0; i < px.rgb.size(); i += 3) {
+			n += px.rgb[i] == 255 && px.rgb[i + 1] == 255 && px.rgb[i + 2] == 255;
+		}
+		return n;
+	};
+	long solid = white_pixels(render(5000));
+	wireframe = true;
+	long wires = white_pixels(render(5000));
+	EXPECT_GT(wires, solid + 10000);
+}
+
+TEST_F(Frame, TheCameraFollowsTheClock)
+{
+	for(unsigned int msec : {0u, 1000u, 3141u, 10000u}) {
+		render(msec);
+		double t = (float)msec / 1000.0f * 0.5f;
+		EXPECT_FLOAT_EQ(cam_theta, (float)(35.0 * cos(t))) << msec;
+		EXPECT_FLOAT_EQ(cam_phi, (float)(10.0 * sin(2.0 * t) + 25.0)) << msec;
+	}
+	Pixels early = render(1000), late = render(4000);
+	EXPECT_NE(early.rgb, late.rgb);
+}
+
+TEST_F(Frame, AHeldMouseButtonFreezesTheCamera)
+{
+	render(1000);
+	float theta = cam_theta, phi = cam_phi;
+	mouse(0, GLUT_DOWN, 10, 10);
+	render(2500);
+	EXPECT_EQ(cam_theta, theta);
+	EXPECT_EQ(cam_phi, phi);
+	mouse(0, GLUT_UP, 10, 10);
+	render(2500);
+	EXPECT_NE(cam_theta, theta);
+}
+
+TEST(World, PumpkinProfileClosesAtBothPoles)
+{
+	for(float u : {0.0f, 0.25f, 0.5f, 0.999f}) {
+		Vector2 top = pumpkin_func(u, 0, nullptr), bottom = pumpkin_func(u, 1, nullptr);
+		EXPECT_NEAR(top.x, 0, 1e-6) << u;
+		EXPECT_GT(top.y, 0.4f);
+		EXPECT_NEAR(bottom.x, 0, 1e-6) << u;
+		EXPECT_LT(bottom.y, -0.4f);
+	}
+}
