@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 #include <stb/stb_image.h>
+#include <unistd.h>
 #include "picta2.h"
 
 namespace {
@@ -62,6 +63,7 @@ void stb_decode(benchmark::State &state, const char *fname, int channels)
 class ratio_reporter : public benchmark::ConsoleReporter {
   public:
 	std::map<std::string, double> seconds;
+	ratio_reporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_None) {}
 	void ReportRuns(const std::vector<Run> &runs) override
 	{
 		for(const Run &run : runs) {

@@ -1,5 +1,5 @@
-// JPEG module on libjpeg (version 62 API): reads into RGB24, writes RGB24 at quality 75.
-// libjpeg errors return here through a jump instead of ending the process.
+// JPEG module on libjpeg (version 62 API): RGB24 in and out, quality 75 on writing; libjpeg's
+// errors jump back here instead of ending the process.
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +12,7 @@
 
 namespace {
 
-const size_t io_buf_size = 512;
+const size_t dest_buf_size = 512;
 // libjpeg-turbo takes its fast Huffman path only while several kilobytes are buffered
 const size_t source_buf_size = 65536;
 
@@ -136,6 +136,10 @@ int decode(img_pixmap *img, img_io *io, img_fmt fmt)
 	}
 
 	jpeg_start_decompress(&cinfo);
+	// the rows were sized from the header: the output must be exactly that size
+	if((int)cinfo.output_width != img->width || cinfo.output_components != img->pixelsz) {
+		ERREXIT(&cinfo, JERR_CONVERSION_NOTIMPL);
+	}
 	while(cinfo.output_scanline < cinfo.output_height) {
 		JDIMENSION left = cinfo.output_height - cinfo.output_scanline;
 		jpeg_read_scanlines(&cinfo, rows + cinfo.output_scanline, left);
@@ -154,21 +158,21 @@ int read(img_pixmap *img, img_io *io)
 struct dest_mgr {
 	jpeg_destination_mgr pub;
 	img_io *io;
-	JOCTET buf[io_buf_size];
+	JOCTET buf[dest_buf_size];
 };
 
 void init_destination(j_compress_ptr cinfo)
 {
 	dest_mgr *dest = (dest_mgr *)cinfo->dest;
 	dest->pub.next_output_byte = dest->buf;
-	dest->pub.free_in_buffer = io_buf_size;
+	dest->pub.free_in_buffer = dest_buf_size;
 }
 
 // a short write is fatal: the error manager takes the writer back to its jump point
 boolean empty_output_buffer(j_compress_ptr cinfo)
 {
 	dest_mgr *dest = (dest_mgr *)cinfo->dest;
-	if(dest->io->write(dest->buf, io_buf_size, dest->io->uptr) != io_buf_size) {
+	if(dest->io->write(dest->buf, dest_buf_size, dest->io->uptr) != dest_buf_size) {
 		ERREXIT(cinfo, JERR_FILE_WRITE);
 	}
 	init_destination(cinfo);
@@ -178,7 +182,7 @@ boolean empty_output_buffer(j_compress_ptr cinfo)
 void term_destination(j_compress_ptr cinfo)
 {
 	dest_mgr *dest = (dest_mgr *)cinfo->dest;
-	size_t count = io_buf_size - dest->pub.free_in_buffer;
+	size_t count = dest_buf_size - dest->pub.free_in_buffer;
 	if(count && dest->io->write(dest->buf, count, dest->io->uptr) != count) {
 		ERREXIT(cinfo, JERR_FILE_WRITE);
 	}

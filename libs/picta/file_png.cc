@@ -88,11 +88,12 @@ int read(img_pixmap *img, img_io *io)
 	}
 	png_set_interlace_handling(png);
 	png_read_update_info(png, info);
+	size_t row_bytes = (size_t)width * img->pixelsz;
+	if(png_get_rowbytes(png, info) > row_bytes) png_error(png, "unexpected row size");
 
 	// rows are decoded straight into the pixmap
 	rows = (png_byte **)malloc(height * sizeof *rows);
 	if(!rows) png_error(png, "out of memory");
-	size_t row_bytes = (size_t)width * img->pixelsz;
 	for(png_uint_32 y = 0; y < height; y++) {
 		rows[y] = (png_byte *)img->pixels + y * row_bytes;
 	}
@@ -101,8 +102,9 @@ int read(img_pixmap *img, img_io *io)
 
 	if(bit_depth == 16) {
 		size_t samples = row_bytes / sizeof(float);
-		for(png_uint_32 y = 0; y < height; y++)
+		for(png_uint_32 y = 0; y < height; y++) {
 			widen_row((float *)rows[y], samples);
+		}
 	}
 	free(rows);
 	png_destroy_read_struct(&png, &info, nullptr);

@@ -49,7 +49,9 @@ void img_destroy(img_pixmap *img); // release pixels and name
 img_pixmap *img_create(void);
 void img_free(img_pixmap *img); // for pixmaps from img_create
 int img_set_name(img_pixmap *img, const char *name);
-int img_set_pixels(img_pixmap *img, int w, int h, img_fmt fmt, void *pix); // pix may be null
+// pix may be null (all zero); -1 for sizes that are not positive or whose byte count
+// does not fit an int
+int img_set_pixels(img_pixmap *img, int w, int h, img_fmt fmt, void *pix);
 int img_copy(img_pixmap *dest, img_pixmap *src); // pixels, size and format; not the name
 
 // Formats and conversion
@@ -88,7 +90,7 @@ void img_free_pixels(void *pix);
 // Writing: the format is chosen by the suffix of the pixmap's name
 int img_write(img_pixmap *img, img_io *io);
 int img_write_file(img_pixmap *img, FILE *fp);
-int img_save(img_pixmap *img, const char *fname);
+int img_save(img_pixmap *img, const char *fname); // never opens fname without a writer
 int img_save_pixels(const char *fname, void *pix, int xsz, int ysz, img_fmt fmt);
 
 // Format module registry, built on first use: RGBE, PPM, PNG, JPEG

@@ -1,4 +1,4 @@
-// Format detection helpers: look at the first bytes of a stream and put the position back.
+// Format detection support: look at the first bytes of a stream and put the position back.
 #include <cstdio>
 #include "stream_peek.h"
 

@@ -1,4 +1,4 @@
-// Format detection helpers: look at the first bytes of a stream and put the position back.
+// Format detection support: look at the first bytes of a stream and put the position back.
 #ifndef PICTA_STREAM_PEEK_H_
 #define PICTA_STREAM_PEEK_H_
 

@@ -1,4 +1,4 @@
-// Small file helpers for the image tests: whole files as strings.
+// Whole files as strings, for the image tests.
 #ifndef TESTS_PICTA_FILE_UTIL_H_
 #define TESTS_PICTA_FILE_UTIL_H_
 
