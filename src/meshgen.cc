@@ -40,46 +40,34 @@ static float angle_of(float t, double full_turn)
 
 void gen_sphere(Mesh *mesh, float rad, int usub, int vsub, float urange, float vrange)
 {
-	if(usub < 4) usub = 4;
-	if(vsub < 2) vsub = 2;
-	int uverts = usub + 1;
-	int vverts = vsub + 1;
-	float du = urange / usub;
-	float dv = vrange / vsub;
-
-	MeshgenArrays arr = meshgen_alloc(mesh, uverts * vverts, 2 * usub * vsub);
+	MeshgenGrid grid = meshgen_grid(usub, vsub, 4, 2, urange, vrange);
+	MeshgenArrays arr = meshgen_alloc(mesh, grid.uverts * grid.vverts, 2 * grid.usub * grid.vsub);
 	float u = 0;
-	for(int i = 0; i < uverts; i++) {
+	for(int i = 0; i < grid.uverts; i++) {
 		float theta = angle_of(u, 2.0 * MESHGEN_PI);
 		float equator = MESHGEN_PI / 2.0;
 		Vector3 tang = (sphvec(theta + 0.1, equator) - sphvec(theta - 0.1, equator)).normalized();
 		float v = 0;
-		for(int j = 0; j < vverts; j++) {
+		for(int j = 0; j < grid.vverts; j++) {
 			Vector3 p = sphvec(theta, angle_of(v, MESHGEN_PI));
 			arr.put_vertex(p * rad, p, tang, urange * u, vrange * v);
-			v += dv;
+			v += grid.dv;
 		}
-		u += du;
+		u += grid.du;
 	}
-	meshgen_grid_indices(arr, usub, vsub, meshgen_quad_a);
+	meshgen_grid_indices(arr, grid.usub, grid.vsub, meshgen_quad_a);
 }
 
 void gen_torus(Mesh *mesh, float mainrad, float ringrad, int usub, int vsub, float urange,
                float vrange)
 {
-	if(usub < 4) usub = 4;
-	if(vsub < 2) vsub = 2;
-	int uverts = usub + 1;
-	int vverts = vsub + 1;
-	float du = urange / usub;
-	float dv = vrange / vsub;
-
-	MeshgenArrays arr = meshgen_alloc(mesh, uverts * vverts, 2 * usub * vsub);
+	MeshgenGrid grid = meshgen_grid(usub, vsub, 4, 2, urange, vrange);
+	MeshgenArrays arr = meshgen_alloc(mesh, grid.uverts * grid.vverts, 2 * grid.usub * grid.vsub);
 	float u = 0;
-	for(int i = 0; i < uverts; i++) {
+	for(int i = 0; i < grid.uverts; i++) {
 		float theta = angle_of(u, 2.0 * MESHGEN_PI);
 		float v = 0;
-		for(int j = 0; j < vverts; j++) {
+		for(int j = 0; j < grid.vverts; j++) {
 			float phi = angle_of(v, 2.0 * MESHGEN_PI);
 			Vector3 pos = torusvec(theta, phi, mainrad, ringrad);
 			Vector3 norm = (pos - torusvec(theta, phi, mainrad, 0)) / ringrad;
@@ -87,51 +75,46 @@ void gen_torus(Mesh *mesh, float mainrad, float ringrad, int usub, int vsub, flo
 			                torusvec(theta - 0.1, phi, mainrad, ringrad))
 			                   .normalized();
 			arr.put_vertex(pos, norm, tang, urange * u, vrange * v);
-			v += dv;
+			v += grid.dv;
 		}
-		u += du;
+		u += grid.du;
 	}
-	meshgen_grid_indices(arr, usub, vsub, meshgen_quad_a);
+	meshgen_grid_indices(arr, grid.usub, grid.vsub, meshgen_quad_a);
 }
 
 void gen_cylinder(Mesh *mesh, float rad, float height, int usub, int vsub, int capsub, float urange,
                   float vrange)
 {
-	if(usub < 4) usub = 4;
-	if(vsub < 1) vsub = 1;
+	MeshgenGrid grid = meshgen_grid(usub, vsub, 4, 1, urange, vrange);
 	if(capsub < 0) capsub = 0;
-	int uverts = usub + 1;
-	int vverts = vsub + 1;
 	int capvverts = capsub ? capsub + 1 : 0;
-	int body_verts = uverts * vverts;
-	float du = urange / usub;
-	float dv = vrange / vsub;
+	int body_verts = grid.uverts * grid.vverts;
 
-	MeshgenArrays arr = meshgen_alloc(mesh, body_verts + 2 * uverts * capvverts,
-	                                  2 * usub * vsub + 4 * usub * capsub);
+	MeshgenArrays arr = meshgen_alloc(mesh, body_verts + 2 * grid.uverts * capvverts,
+	                                  2 * grid.usub * grid.vsub + 4 * grid.usub * capsub);
 	float u = 0;
-	for(int i = 0; i < uverts; i++) {
+	for(int i = 0; i < grid.uverts; i++) {
 		float theta = angle_of(u, 2.0 * MESHGEN_PI);
 		float sin_theta = sin(theta);
 		float cos_theta = cos(theta);
 		Vector3 norm(sin_theta, 0, cos_theta);
 		Vector3 tang = circle_tangent(theta);
 		float v = 0;
-		for(int j = 0; j < vverts; j++) {
+		for(int j = 0; j < grid.vverts; j++) {
 			float y = (v - 0.5) * height;
 			arr.put_vertex(Vector3(rad * sin_theta, y, rad * cos_theta), norm, tang, urange * u,
 			               vrange * v);
-			v += dv;
+			v += grid.dv;
 		}
-		u += du;
+		u += grid.du;
 	}
-	meshgen_grid_indices(arr, usub, vsub, meshgen_quad_b);
+	meshgen_grid_indices(arr, grid.usub, grid.vsub, meshgen_quad_b);
 
 	if(!capsub) return;
 	float half = height / 2.0f;
 	float dcap = 1.0f / capsub;
 	u = 0;
-	for(int i = 0; i < uverts; i++) {
+	for(int i = 0; i < grid.uverts; i++) {
 		float theta = angle_of(u, 2.0 * MESHGEN_PI);
 		float sin_theta = sin(theta);
 		float cos_theta = cos(theta);
@@ -146,10 +129,10 @@ void gen_cylinder(Mesh *mesh, float rad, float height, int usub, int vsub, int c
 			               urange * u, v);
 			v += dcap;
 		}
-		u += du;
+		u += grid.du;
 	}
 	unsigned int col_stride = 2 * capvverts;
-	for(int i = 0; i < usub; i++) {
+	for(int i = 0; i < grid.usub; i++) {
 		for(int j = 0; j < capsub; j++) {
 			MeshgenQuad top = meshgen_quad(body_verts + 2 * (i * capvverts + j), col_stride, 2);
 			arr.put_triangle(top.a, top.diag, top.col);
@@ -164,41 +147,36 @@ void gen_cylinder(Mesh *mesh, float rad, float height, int usub, int vsub, int c
 void gen_cone(Mesh *mesh, float rad, float height, int usub, int vsub, int capsub, float urange,
               float vrange)
 {
-	if(usub < 4) usub = 4;
-	if(vsub < 1) vsub = 1;
+	MeshgenGrid grid = meshgen_grid(usub, vsub, 4, 1, urange, vrange);
 	if(capsub < 0) capsub = 0;
-	int uverts = usub + 1;
-	int vverts = vsub + 1;
 	int capvverts = capsub ? capsub + 1 : 0;
-	int body_verts = uverts * vverts;
-	float du = urange / usub;
-	float dv = vrange / vsub;
+	int body_verts = grid.uverts * grid.vverts;
 
-	MeshgenArrays arr =
-	    meshgen_alloc(mesh, body_verts + uverts * capvverts, 2 * usub * vsub + 2 * usub * capsub);
+	MeshgenArrays arr = meshgen_alloc(mesh, body_verts + grid.uverts * capvverts,
+	                                  2 * grid.usub * grid.vsub + 2 * grid.usub * capsub);
 	float u = 0;
-	for(int i = 0; i < uverts; i++) {
+	for(int i = 0; i < grid.uverts; i++) {
 		float theta = angle_of(u, 2.0 * MESHGEN_PI);
 		Vector3 tang =
 		    (conevec(theta + 0.1, 0, height) - conevec(theta - 0.1, 0, height)).normalized();
 		float v = 0;
-		for(int j = 0; j < vverts; j++) {
+		for(int j = 0; j < grid.vverts; j++) {
 			float y = v * height;
 			Vector3 p = conevec(theta, y, height);
 			// looking up the slope keeps the apex normal defined
 			Vector3 bitan = (conevec(theta, y + 0.1f, height) - p).normalized();
 			arr.put_vertex(Vector3(rad * p.x, p.y, rad * p.z), cross_product(tang, bitan), tang,
 			               urange * u, vrange * v);
-			v += dv;
+			v += grid.dv;
 		}
-		u += du;
+		u += grid.du;
 	}
-	meshgen_grid_indices(arr, usub, vsub, meshgen_quad_b);
+	meshgen_grid_indices(arr, grid.usub, grid.vsub, meshgen_quad_b);
 
 	if(!capsub) return;
 	float dcap = 1.0f / capsub;
 	u = 0;
-	for(int i = 0; i < uverts; i++) {
+	for(int i = 0; i < grid.uverts; i++) {
 		float theta = angle_of(u, 2.0 * MESHGEN_PI);
 		Vector3 rim = conevec(theta, 0, height);
 		Vector3 tang = circle_tangent(theta);
@@ -207,9 +185,9 @@ void gen_cone(Mesh *mesh, float rad, float height, int usub, int vsub, int capsu
 			arr.put_vertex(rim * (v * rad), Vector3(0, -1, 0), tang, urange * u, v);
 			v += dcap;
 		}
-		u += du;
+		u += grid.du;
 	}
-	for(int i = 0; i < usub; i++) {
+	for(int i = 0; i < grid.usub; i++) {
 		for(int j = 0; j < capsub; j++) {
 			MeshgenQuad q = meshgen_quad(body_verts + i * capvverts + j, capvverts, 1);
 			arr.put_triangle(q.a, q.col, q.diag);
@@ -226,22 +204,16 @@ void gen_plane(Mesh *mesh, float width, float height, int usub, int vsub)
 void gen_heightmap(Mesh *mesh, float width, float height, int usub, int vsub,
                    float (*hf)(float, float, void *), void *hfdata)
 {
-	if(usub < 1) usub = 1;
-	if(vsub < 1) vsub = 1;
-	int uverts = usub + 1;
-	int vverts = vsub + 1;
-	float du = 1.0f / usub;
-	float dv = 1.0f / vsub;
-
-	MeshgenArrays arr = meshgen_alloc(mesh, uverts * vverts, 2 * usub * vsub);
+	MeshgenGrid grid = meshgen_grid(usub, vsub, 1, 1, 1.0f, 1.0f);
+	MeshgenArrays arr = meshgen_alloc(mesh, grid.uverts * grid.vverts, 2 * grid.usub * grid.vsub);
 	float u = 0;
-	for(int i = 0; i < uverts; i++) {
+	for(int i = 0; i < grid.uverts; i++) {
 		float x = (u - 0.5) * width;
-		float next_u = u + du;
+		float next_u = u + grid.du;
 		float v = 0;
-		for(int j = 0; j < vverts; j++) {
+		for(int j = 0; j < grid.vverts; j++) {
 			float y = (v - 0.5) * height;
-			float next_v = v + dv;
+			float next_v = v + grid.dv;
 			float z = 0;
 			Vector3 norm(0, 0, 1);
 			if(hf) {
@@ -249,8 +221,8 @@ void gen_heightmap(Mesh *mesh, float width, float height, int usub, int vsub,
 				z = hf(u, v, hfdata);
 				float u1z = hf(next_u, v, hfdata);
 				float v1z = hf(u, next_v, hfdata);
-				Vector3 tang(du * width, 0, u1z - z);
-				Vector3 bitan(0, dv * height, v1z - z);
+				Vector3 tang(grid.du * width, 0, u1z - z);
+				Vector3 bitan(0, grid.dv * height, v1z - z);
 				norm = cross_product(tang, bitan).normalized();
 			}
 			arr.put_vertex(Vector3(x, y, z), norm, Vector3(1, 0, 0), u, v);
@@ -258,7 +230,7 @@ void gen_heightmap(Mesh *mesh, float width, float height, int usub, int vsub,
 		}
 		u = next_u;
 	}
-	meshgen_grid_indices(arr, usub, vsub, meshgen_quad_b);
+	meshgen_grid_indices(arr, grid.usub, grid.vsub, meshgen_quad_b);
 }
 
 // (angle about Y, angle about X) turning the +Z face into each of the six

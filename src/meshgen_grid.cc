@@ -1,4 +1,4 @@
-// Array allocation and grid triangulation shared by the mesh generators.
+// Grid sizing, array allocation and triangulation shared by the mesh generators.
 #include "meshgen_grid.h"
 
 static void put3(float *&dst, const Vector3 &v)
@@ -26,6 +26,18 @@ void MeshgenArrays::put_triangle(unsigned int a, unsigned int b, unsigned int c)
 	idx[1] = b;
 	idx[2] = c;
 	idx += 3;
+}
+
+MeshgenGrid meshgen_grid(int usub, int vsub, int min_usub, int min_vsub, float urange, float vrange)
+{
+	MeshgenGrid grid;
+	grid.usub = usub < min_usub ? min_usub : usub;
+	grid.vsub = vsub < min_vsub ? min_vsub : vsub;
+	grid.uverts = grid.usub + 1;
+	grid.vverts = grid.vsub + 1;
+	grid.du = urange / grid.usub;
+	grid.dv = vrange / grid.vsub;
+	return grid;
 }
 
 MeshgenArrays meshgen_alloc(Mesh *mesh, unsigned int nverts, unsigned int nfaces)

@@ -16,6 +16,17 @@ struct MeshgenArrays {
 	void put_triangle(unsigned int a, unsigned int b, unsigned int c);
 };
 
+// Subdivisions raised to their minimums, with the vertex counts and the
+// parameter steps of a grid spanning urange x vrange.
+struct MeshgenGrid {
+	int usub, vsub;
+	int uverts, vverts;
+	float du, dv;
+};
+
+MeshgenGrid meshgen_grid(int usub, int vsub, int min_usub, int min_vsub, float urange,
+                         float vrange);
+
 // Clears the mesh, then sizes position, normal, tangent, texture coordinate
 // and index data once, in that order.
 MeshgenArrays meshgen_alloc(Mesh *mesh, unsigned int nverts, unsigned int nfaces);

@@ -63,34 +63,28 @@ template <typename Point>
 static void gen_profile_mesh(Mesh *mesh, int usub, int vsub, const Point &point, ProfileFunc nfunc,
                              void *cls)
 {
-	if(usub < 3) usub = 3;
-	if(vsub < 1) vsub = 1;
-	int uverts = usub + 1;
-	int vverts = vsub + 1;
-	float du = 1.0f / usub;
-	float dv = 1.0f / vsub;
-
-	MeshgenArrays arr = meshgen_alloc(mesh, uverts * vverts, 2 * usub * vsub);
+	MeshgenGrid grid = meshgen_grid(usub, vsub, 3, 1, 1.0f, 1.0f);
+	MeshgenArrays arr = meshgen_alloc(mesh, grid.uverts * grid.vverts, 2 * grid.usub * grid.vsub);
 	float u = 0;
-	for(int i = 0; i < uverts; i++) {
+	for(int i = 0; i < grid.uverts; i++) {
 		float v = 0;
-		for(int j = 0; j < vverts; j++) {
+		for(int j = 0; j < grid.vverts; j++) {
 			Vector3 pos = point(u, v);
-			Vector3 tang = chord_u(point, pos, u, v, du, dv);
+			Vector3 tang = chord_u(point, pos, u, v, grid.du, grid.dv);
 			Vector3 norm;
 			if(nfunc) {
 				Vector2 n = nfunc(u, v, cls);
 				float angle = u * 2.0 * MESHGEN_PI;
 				norm = Vector3(n.x * cos(angle), n.y, n.x * sin(angle));
 			} else {
-				norm = cross_product(tang, chord_v(point, pos, u, v, dv));
+				norm = cross_product(tang, chord_v(point, pos, u, v, grid.dv));
 			}
 			arr.put_vertex(pos, norm.normalized(), tang.normalized(), u, v);
-			v += dv;
+			v += grid.dv;
 		}
-		u += du;
+		u += grid.du;
 	}
-	meshgen_grid_indices(arr, usub, vsub, meshgen_quad_b);
+	meshgen_grid_indices(arr, grid.usub, grid.vsub, meshgen_quad_b);
 }
 
 void gen_revol(Mesh *mesh, int usub, int vsub, ProfileFunc rfunc, ProfileFunc nfunc, void *cls)

@@ -23,6 +23,29 @@ std::vector<float> sample_values(int count, float low, float high, unsigned seed
 	return values;
 }
 
+// the same sample points for every side, in the side's own vector type
+template <class Point> std::vector<Point> sample_points()
+{
+	std::vector<float> c = sample_values(batch * 3, -10, 10);
+	std::vector<Point> points(batch);
+	for(int i = 0; i < batch; i++)
+		points[i] = Point{c[i * 3], c[i * 3 + 1], c[i * 3 + 2]};
+	return points;
+}
+
+// independent results out[i] = op(i) over the batch, kept from the optimiser
+template <class T, class Op> void time_batch(benchmark::State &state, Op op)
+{
+	std::vector<T> out(batch);
+	for(auto _ : state) {
+		for(int i = 0; i < batch; i++)
+			out[i] = op(i);
+		benchmark::DoNotOptimize(out.data());
+		benchmark::ClobberMemory();
+	}
+	state.SetItemsProcessed(state.iterations() * batch);
+}
+
 void noise3_linea(benchmark::State &state)
 {
 	std::vector<float> c = sample_values(batch * 3, -100, 100);
@@ -91,27 +114,14 @@ Matrix4x4 sample_transform()
 // independent products: out[i] = lhs[i] * rhs[i]
 void mat4_mult_linea(benchmark::State &state)
 {
-	std::vector<Matrix4x4> lhs = sample_matrices(1), rhs = sample_matrices(2), out(batch);
-	for(auto _ : state) {
-		for(int i = 0; i < batch; i++)
-			out[i] = lhs[i] * rhs[i];
-		benchmark::DoNotOptimize(out.data());
-		benchmark::ClobberMemory();
-	}
-	state.SetItemsProcessed(state.iterations() * batch);
+	std::vector<Matrix4x4> lhs = sample_matrices(1), rhs = sample_matrices(2);
+	time_batch<Matrix4x4>(state, [&](int i) { return lhs[i] * rhs[i]; });
 }
 
 void mat4_mult_glm(benchmark::State &state)
 {
 	std::vector<glm::mat4> lhs = to_glm(sample_matrices(1)), rhs = to_glm(sample_matrices(2));
-	std::vector<glm::mat4> out(batch);
-	for(auto _ : state) {
-		for(int i = 0; i < batch; i++)
-			out[i] = lhs[i] * rhs[i];
-		benchmark::DoNotOptimize(out.data());
-		benchmark::ClobberMemory();
-	}
-	state.SetItemsProcessed(state.iterations() * batch);
+	time_batch<glm::mat4>(state, [&](int i) { return lhs[i] * rhs[i]; });
 }
 
 // a chain, as in composing transforms: each product waits for the previous one
@@ -142,54 +152,25 @@ void mat4_chain_glm(benchmark::State &state)
 // the class method, compiled in the library
 void point_transform_linea(benchmark::State &state)
 {
-	std::vector<float> c = sample_values(batch * 3, -10, 10);
-	std::vector<Vector3> points(batch);
-	for(int i = 0; i < batch; i++)
-		points[i] = Vector3(c[i * 3], c[i * 3 + 1], c[i * 3 + 2]);
+	std::vector<Vector3> points = sample_points<Vector3>();
 	const Matrix4x4 xform = sample_transform();
-	std::vector<Vector3> out(batch);
-	for(auto _ : state) {
-		for(int i = 0; i < batch; i++)
-			out[i] = points[i].transformed(xform);
-		benchmark::DoNotOptimize(out.data());
-		benchmark::ClobberMemory();
-	}
-	state.SetItemsProcessed(state.iterations() * batch);
+	time_batch<Vector3>(state, [&](int i) { return points[i].transformed(xform); });
 }
 
 // the inline plain-layer transform on the same row-major storage
 void point_transform_inline_linea(benchmark::State &state)
 {
-	std::vector<float> c = sample_values(batch * 3, -10, 10);
-	std::vector<vec3_t> points(batch);
-	for(int i = 0; i < batch; i++)
-		points[i] = v3_cons(c[i * 3], c[i * 3 + 1], c[i * 3 + 2]);
+	std::vector<vec3_t> points = sample_points<vec3_t>();
 	const Matrix4x4 xform = sample_transform();
-	std::vector<vec3_t> out(batch);
-	for(auto _ : state) {
-		for(int i = 0; i < batch; i++)
-			out[i] = v3_transform(points[i], xform.m);
-		benchmark::DoNotOptimize(out.data());
-		benchmark::ClobberMemory();
-	}
-	state.SetItemsProcessed(state.iterations() * batch);
+	time_batch<vec3_t>(state, [&](int i) { return v3_transform(points[i], xform.m); });
 }
 
 void point_transform_glm(benchmark::State &state)
 {
-	std::vector<float> c = sample_values(batch * 3, -10, 10);
-	std::vector<glm::vec3> points(batch);
-	for(int i = 0; i < batch; i++)
-		points[i] = glm::vec3(c[i * 3], c[i * 3 + 1], c[i * 3 + 2]);
+	std::vector<glm::vec3> points = sample_points<glm::vec3>();
 	const glm::mat4 xform = to_glm(sample_transform());
-	std::vector<glm::vec3> out(batch);
-	for(auto _ : state) {
-		for(int i = 0; i < batch; i++)
-			out[i] = glm::vec3(xform * glm::vec4(points[i], 1.0f));
-		benchmark::DoNotOptimize(out.data());
-		benchmark::ClobberMemory();
-	}
-	state.SetItemsProcessed(state.iterations() * batch);
+	time_batch<glm::vec3>(state,
+	                      [&](int i) { return glm::vec3(xform * glm::vec4(points[i], 1.0f)); });
 }
 
 } // namespace

@@ -30,16 +30,21 @@ static void make_grid(Mesh &m, int n)
 	}
 }
 
-static void BM_IntersectHit(benchmark::State &state)
+// one ray against a grid of the benchmark's size
+static void time_intersect(benchmark::State &state, const Ray &ray)
 {
 	gl_test_context();
 	Mesh m;
 	make_grid(m, state.range(0));
-	Ray ray(Vector3(0.3f, 0.6f, 1), Vector3(0, 0, -1));
 	HitPoint hit;
 	for(auto _ : state) {
 		benchmark::DoNotOptimize(m.intersect(ray, &hit));
 	}
+}
+
+static void BM_IntersectHit(benchmark::State &state)
+{
+	time_intersect(state, Ray(Vector3(0.3f, 0.6f, 1), Vector3(0, 0, -1)));
 	state.SetComplexityN(state.range(0) * state.range(0));
 }
 BENCHMARK(BM_IntersectHit)->RangeMultiplier(4)->Range(8, 128)->Complexity();
@@ -47,14 +52,7 @@ BENCHMARK(BM_IntersectHit)->RangeMultiplier(4)->Range(8, 128)->Complexity();
 // a ray outside the cached box costs the same for any size
 static void BM_IntersectMissBox(benchmark::State &state)
 {
-	gl_test_context();
-	Mesh m;
-	make_grid(m, state.range(0));
-	Ray ray(Vector3(3, 3, 1), Vector3(0, 0, -1));
-	HitPoint hit;
-	for(auto _ : state) {
-		benchmark::DoNotOptimize(m.intersect(ray, &hit));
-	}
+	time_intersect(state, Ray(Vector3(3, 3, 1), Vector3(0, 0, -1)));
 }
 BENCHMARK(BM_IntersectMissBox)->Arg(8)->Arg(128);
 

@@ -1,6 +1,5 @@
 // Matrix3x3: 3D rotations, 2D homogeneous transforms and their operators.
 #include <cmath>
-#include <cstdio>
 #include "matrix.h"
 #include "matrix_elementwise.h"
 #include "matrix_funcs.h"
@@ -249,11 +248,5 @@ Matrix3x3 &operator*=(Matrix3x3 &mat, scalar_t scalar)
 
 std::ostream &operator<<(std::ostream &out, const Matrix3x3 &mat)
 {
-	for(int i = 0; i < 3; i++) {
-		char buf[256];
-		snprintf(buf, sizeof buf, "[ %12.5f %12.5f %12.5f ]\n", mat.m[i][0], mat.m[i][1],
-		         mat.m[i][2]);
-		out << buf;
-	}
-	return out;
+	return write_rows<Matrix3x3, 3>(out, mat);
 }

@@ -1,6 +1,5 @@
 // Matrix4x4: affine and projective transforms and their operators.
 #include <cmath>
-#include <cstdio>
 #include "matrix.h"
 #include "matrix_elementwise.h"
 #include "matrix_funcs.h"
@@ -249,11 +248,5 @@ Matrix4x4 &operator*=(Matrix4x4 &mat, scalar_t scalar)
 
 std::ostream &operator<<(std::ostream &out, const Matrix4x4 &mat)
 {
-	for(int i = 0; i < 4; i++) {
-		char buf[256];
-		snprintf(buf, sizeof buf, "[ %12.5f %12.5f %12.5f %12.5f ]\n", mat.m[i][0], mat.m[i][1],
-		         mat.m[i][2], mat.m[i][3]);
-		out << buf;
-	}
-	return out;
+	return write_rows<Matrix4x4, 4>(out, mat);
 }

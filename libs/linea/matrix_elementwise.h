@@ -1,7 +1,9 @@
-// Element-wise helpers shared by the two matrix classes' operators.
+// Element-wise and row-wise helpers shared by the two matrix classes' operators.
 #ifndef LINEA_MATRIX_ELEMENTWISE_H_
 #define LINEA_MATRIX_ELEMENTWISE_H_
 
+#include <cstdio>
+#include <ostream>
 #include "linea_types.h"
 
 namespace linea_detail {
@@ -31,6 +33,21 @@ inline scalar_t add(scalar_t a, scalar_t b)
 inline scalar_t sub(scalar_t a, scalar_t b)
 {
 	return a - b;
+}
+
+// one bracketed line per row, each element as %12.5f
+template <class M, int N> std::ostream &write_rows(std::ostream &out, const M &mat)
+{
+	for(int i = 0; i < N; i++) {
+		out << '[';
+		for(int j = 0; j < N; j++) {
+			char buf[64];
+			snprintf(buf, sizeof buf, " %12.5f", mat.m[i][j]);
+			out << buf;
+		}
+		out << " ]\n";
+	}
+	return out;
 }
 
 } // namespace linea_detail

@@ -1,6 +1,7 @@
 // Out-of-line methods of the Quaternion class and slerp.
 #include <cmath>
 #include "quat.h"
+#include "quat_funcs.h"
 
 Quaternion::Quaternion(const Vector3 &axis, scalar_t angle)
 {
@@ -117,28 +118,19 @@ Matrix3x3 Quaternion::get_rotation_matrix() const
 	                 (scalar_t)(1 - 2 * x * x - 2 * y * y));
 }
 
+static quat_t to_quat_t(const Quaternion &q)
+{
+	quat_t res;
+	res.x = q.v.x;
+	res.y = q.v.y;
+	res.z = q.v.z;
+	res.w = q.s;
+	return res;
+}
+
 Quaternion slerp(const Quaternion &quat1, const Quaternion &q2, scalar_t t)
 {
-	scalar_t dot = quat1.s * q2.s + dot_product(quat1.v, q2.v);
-	Quaternion q1 = quat1;
-	if(dot < 0) {
-		// the shorter arc
-		q1 = -quat1;
-		dot = -dot;
-	}
-
-	scalar_t a = 1 - t;
-	scalar_t b = t;
-	if(dot >= -1 && dot <= 1) {
-		scalar_t angle = (scalar_t)std::acos((double)dot);
-		scalar_t sin_angle = (scalar_t)std::sin((double)angle);
-		// nearly equal quaternions keep the linear weights
-		if(std::fabs((double)sin_angle) >= 0.0001) {
-			a = (scalar_t)(std::sin((double)((1 - t) * angle)) / sin_angle);
-			b = (scalar_t)(std::sin((double)(t * angle)) / sin_angle);
-		}
-	}
-	return Quaternion(a * q1.s + b * q2.s, a * q1.v + b * q2.v);
+	return Quaternion(quat_slerp(to_quat_t(quat1), to_quat_t(q2), t));
 }
 
 std::ostream &operator<<(std::ostream &out, const Quaternion &q)
