@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include <GL/glew.h>
 
@@ -140,6 +141,21 @@ static Object *build_ground()
 	return obj;
 }
 
+// Mesa's software rasterisers filter anisotropically at a cost of seconds per
+// frame on the glow shells' steep texture gradients: they get plain trilinear.
+static void limit_software_filtering()
+{
+	const char *renderer = (const char *)glGetString(GL_RENDERER);
+	if(!renderer || !GLEW_EXT_texture_filter_anisotropic) return;
+	if(!strstr(renderer, "llvmpipe") && !strstr(renderer, "softpipe") && !strstr(renderer, "swrast")) {
+		return;
+	}
+	for(Image *img : images) {
+		glBindTexture(GL_TEXTURE_2D, img->texture());
+		glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 1.0f);
+	}
+}
+
 bool init()
 {
 	if(init_opengl() == -1) {
@@ -197,6 +213,7 @@ bool init()
 		return false;
 	}
 	pkin_tex = mask->texture();
+	limit_software_filtering();
 
 	if(!init_audio()) {
 		fprintf(stderr, "failed to initialize audio\n");

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "gl_context.h"
@@ -37,13 +38,6 @@ protected:
 		gl_test_context(width, height);
 		ASSERT_TRUE(init());
 		reshape(width, height);
-
-		// llvmpipe filters anisotropically in software, which takes seconds per
-		// frame at grazing angles; these tests look at geometry and colour only
-		for(Image *img : images) {
-			glBindTexture(GL_TEXTURE_2D, img->texture());
-			glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 1.0f);
-		}
 	}
 	static void TearDownTestSuite() { cleanup(); }
 
@@ -136,6 +130,21 @@ TEST_F(Frame, AHeldMouseButtonFreezesTheCamera)
 	mouse(0, GLUT_UP, 10, 10);
 	render(2500);
 	EXPECT_NE(cam_theta, theta);
+}
+
+// Anisotropic filtering of the glow shells costs llvmpipe seconds per frame.
+TEST_F(Frame, SoftwareRendererFiltersWithoutAnisotropy)
+{
+	if(!strstr((const char *)glGetString(GL_RENDERER), "llvmpipe")) {
+		GTEST_SKIP() << "not Mesa's software renderer";
+	}
+	ASSERT_EQ(images.size(), 3u);
+	for(Image *img : images) {
+		float aniso = 0;
+		glBindTexture(GL_TEXTURE_2D, img->texture());
+		glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &aniso);
+		EXPECT_EQ(aniso, 1.0f);
+	}
 }
 
 TEST(World, PumpkinProfileClosesAtBothPoles)
