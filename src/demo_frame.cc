@@ -47,16 +47,18 @@ static void draw_glow(float sec)
 
 	num_shells = (int)(fbm1(sec + sec, 2) * 28.0 + 45.0);
 
+	// the emission is the same for every shell; only the alpha fades
+	const float glow_col[] = {0.7f, 0.5f, 0.25f, 1.0f};
+	glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, glow_col);
+
 	for(int i = 0; i < num_shells; i++) {
 		float x = (float)i / (float)num_shells;
 		float a = (float)(0.025 / (x * x));
 		float alpha = a > 1.0f ? 0.3f : 0.3f * a;
 
 		float black[] = {0, 0, 0, alpha};
-		float glow_col[] = {0.7f, 0.5f, 0.25f, 1.0f};
 		glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, black);
 		glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
-		glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, glow_col);
 
 		glScalef(shell_scale, shell_scale, shell_scale);
 		pkin_mesh->draw();

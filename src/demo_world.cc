@@ -39,7 +39,8 @@ Vector2 pumpkin_func(float u, float v, void *)
 	return Vector2(r * sin(theta), r * cos(theta));
 }
 
-void paint_pumpkin_texture(Image *img)
+// Paints the pumpkin's skin: twelve ribs and streaks of periodic noise.
+static void paint_pumpkin_texture(Image *img)
 {
 	unsigned char *pptr = img->pixels;
 	for(int i = 0; i < img->height; i++) {

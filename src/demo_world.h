@@ -4,15 +4,10 @@
 
 #include "linea.h"
 
-class Image;
-
 bool init();        // false: the show cannot run (the reason is on stderr)
 void cleanup();
 
 float ground_func(float u, float v, void *cls);       // terrain height
 Vector2 pumpkin_func(float u, float v, void *cls);    // profile: (radius, height)
-
-// Paints the pumpkin's skin: twelve ribs and streaks of periodic noise.
-void paint_pumpkin_texture(Image *img);
 
 #endif

@@ -1,6 +1,8 @@
 // OpenGL capability detection through GLEW's extension flags.
 #include "opengl.h"
 
+#include <GL/glew.h>
+
 GLCaps glcaps;
 bool wireframe = false;
 

@@ -3,8 +3,6 @@
 #ifndef OPENGL_H_
 #define OPENGL_H_
 
-#include <GL/glew.h>
-
 // Each field is a boolean, zero until init_opengl runs.
 struct GLCaps {
 	int shaders;  // vertex and fragment shaders

@@ -2,9 +2,8 @@
 #ifndef LINEA_MATRIX_ELEMENTWISE_H_
 #define LINEA_MATRIX_ELEMENTWISE_H_
 
-#include <cstdio>
 #include <ostream>
-#include "linea_types.h"
+#include "matrix_funcs.h"
 
 namespace linea_detail {
 
@@ -35,17 +34,13 @@ inline scalar_t sub(scalar_t a, scalar_t b)
 	return a - b;
 }
 
-// one bracketed line per row, each element as %12.5f
+// each row formatted whole and written in one piece
 template <class M, int N> std::ostream &write_rows(std::ostream &out, const M &mat)
 {
+	char buf[256];
 	for(int i = 0; i < N; i++) {
-		out << '[';
-		for(int j = 0; j < N; j++) {
-			char buf[64];
-			snprintf(buf, sizeof buf, " %12.5f", mat.m[i][j]);
-			out << buf;
-		}
-		out << " ]\n";
+		format_row(buf, mat.m[i], N);
+		out << buf;
 	}
 	return out;
 }

@@ -201,16 +201,30 @@ void m4_inverse(mat4_t res, const mat4_t m)
 	}
 }
 
+void linea_detail::format_row(char (&buf)[256], const scalar_t *row, int n)
+{
+	int len = 1;
+	buf[0] = '[';
+	for(int j = 0; j < n; j++) {
+		len += snprintf(buf + len, sizeof buf - len, " %12.5f", row[j]);
+	}
+	snprintf(buf + len, sizeof buf - len, " ]\n");
+}
+
 void m3_print(FILE *fp, const scalar_t m[3][3])
 {
+	char buf[256];
 	for(int i = 0; i < 3; i++) {
-		fprintf(fp, "[ %12.5f %12.5f %12.5f ]\n", m[i][0], m[i][1], m[i][2]);
+		linea_detail::format_row(buf, m[i], 3);
+		fputs(buf, fp);
 	}
 }
 
 void m4_print(FILE *fp, const mat4_t m)
 {
+	char buf[256];
 	for(int i = 0; i < 4; i++) {
-		fprintf(fp, "[ %12.5f %12.5f %12.5f %12.5f ]\n", m[i][0], m[i][1], m[i][2], m[i][3]);
+		linea_detail::format_row(buf, m[i], 4);
+		fputs(buf, fp);
 	}
 }

@@ -62,6 +62,9 @@ inline row4 load_row(const scalar_t *row)
 	return r;
 }
 
+// one printed matrix row, "[ %12.5f ... ]\n", for the print functions and operators
+void format_row(char (&buf)[256], const scalar_t *row, int n);
+
 } // namespace linea_detail
 
 // Row i of the product is the rows of m2 weighted by row i of m1. The rows are

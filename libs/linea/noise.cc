@@ -86,6 +86,18 @@ inline LatticeCoord lattice_coord(scalar_t c)
 	return lc;
 }
 
+// permuted indices of the four corners of a 2D lattice cell
+struct CellCorners {
+	int b00, b10, b01, b11;
+};
+
+inline CellCorners cell_corners(const LatticeCoord &lx, const LatticeCoord &ly)
+{
+	int i = perm[lx.b0];
+	int j = perm[lx.b1];
+	return {perm[i + ly.b0], perm[j + ly.b0], perm[i + ly.b1], perm[j + ly.b1]};
+}
+
 inline scalar_t dot2(const vec2_t &g, scalar_t x, scalar_t y)
 {
 	return g.x * x + g.y * y;
@@ -114,12 +126,7 @@ scalar_t noise2(scalar_t x, scalar_t y)
 	LatticeCoord lx = lattice_coord(x);
 	LatticeCoord ly = lattice_coord(y);
 
-	int i = perm[lx.b0];
-	int j = perm[lx.b1];
-	int b00 = perm[i + ly.b0];
-	int b10 = perm[j + ly.b0];
-	int b01 = perm[i + ly.b1];
-	int b11 = perm[j + ly.b1];
+	auto [b00, b10, b01, b11] = cell_corners(lx, ly);
 
 	scalar_t a = lerp(dot2(grad2[b00], lx.r0, ly.r0), dot2(grad2[b10], lx.r1, ly.r0), lx.fade);
 	scalar_t b = lerp(dot2(grad2[b01], lx.r0, ly.r1), dot2(grad2[b11], lx.r1, ly.r1), lx.fade);
@@ -133,12 +140,7 @@ scalar_t noise3(scalar_t x, scalar_t y, scalar_t z)
 	LatticeCoord ly = lattice_coord(y);
 	LatticeCoord lz = lattice_coord(z);
 
-	int i = perm[lx.b0];
-	int j = perm[lx.b1];
-	int b00 = perm[i + ly.b0];
-	int b10 = perm[j + ly.b0];
-	int b01 = perm[i + ly.b1];
-	int b11 = perm[j + ly.b1];
+	auto [b00, b10, b01, b11] = cell_corners(lx, ly);
 
 	// the z index is added directly, without another permutation look-up
 	scalar_t a, b;

@@ -50,10 +50,7 @@ void dsys_update(struct dsys_demo *demo, demotime_t tm)
 	}
 	demo->nextev = ev;
 
-	if(t >= demo->duration && demo->running) {
-		demo->running = 0;
-		demo->stop_tm = demo->src_tm;
-	}
+	if(t >= demo->duration) dsys_stop(demo);
 }
 
 void dsys_start(struct dsys_demo *demo)

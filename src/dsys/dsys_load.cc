@@ -71,11 +71,6 @@ static bool parse_msec(const char *tok, uint32_t *msec)
 	return true;
 }
 
-static float msec_to_sec(uint32_t msec)
-{
-	return (float)msec / 1000.0f;
-}
-
 enum line_result { LINE_EMPTY, LINE_EVENT, LINE_ERROR, LINE_NOMEM };
 
 // Parses one line; on LINE_EVENT *evp is a new event the caller owns.
@@ -117,8 +112,8 @@ static line_result parse_line(char *line, const char *fname, int lineno, struct 
 		return LINE_NOMEM;
 	}
 	ev->type = DSYS_SINGLE;
-	ev->t0 = msec_to_sec(t0);
-	ev->t1 = msec_to_sec(t1);
+	ev->t0 = dsys_msec_to_dtime(t0);
+	ev->t1 = dsys_msec_to_dtime(t1);
 	ev->eval = t0 == t1 ? dsys_eval_step : dsys_eval_lerp;
 	*evp = ev;
 	return LINE_EVENT;

@@ -172,15 +172,9 @@ TEST_F(StreamPlayback, LoopPrintsOnEveryWrapAndPlaysOnWithoutAGap)
 	stream.stop();
 	std::string out = GetCapturedStdout();
 
-	const std::string looping = "audio stream looping...\n";
-	const std::string waiting = "waiting for the music thread to stop\n";
-	long wraps = 0;
-	size_t pos = 0;
-	while(out.compare(pos, looping.size(), looping) == 0) {
-		pos += looping.size();
-		wraps++;
-	}
-	EXPECT_EQ(out.substr(pos), waiting);
+	std::string rest;
+	long wraps = count_wraps(out, &rest);
+	EXPECT_EQ(rest, "waiting for the music thread to stop\n");
 	EXPECT_GE(wraps, 2);
 	EXPECT_EQ(wraps, (stream.frames_out - 1) / stream.total_frames);
 

@@ -79,6 +79,19 @@ ToneSpan measure_tone(const std::vector<float> &x, int rate)
 	return span;
 }
 
+long count_wraps(const std::string &out, std::string *rest)
+{
+	const std::string looping = "audio stream looping...\n";
+	long wraps = 0;
+	size_t pos = 0;
+	while(out.compare(pos, looping.size(), looping) == 0) {
+		pos += looping.size();
+		wraps++;
+	}
+	*rest = out.substr(pos);
+	return wraps;
+}
+
 bool wait_until_finished(AudioStream &stream)
 {
 	unsigned long start = get_time_msec();

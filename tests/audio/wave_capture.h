@@ -29,6 +29,9 @@ struct ToneSpan {
 
 ToneSpan measure_tone(const std::vector<float> &x, int rate);
 
+// The number of "audio stream looping..." lines that open out; the text after them in *rest.
+long count_wraps(const std::string &out, std::string *rest);
+
 // Waits for the playback thread to end by itself; false after 30 s.
 bool wait_until_finished(AudioStream &stream);
 

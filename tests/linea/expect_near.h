@@ -1,9 +1,19 @@
-// Component-wise near-equality checks for the vector math tests.
+// Helpers for the vector math tests: component-wise near-equality, printed text.
 #ifndef LINEA_TEST_EXPECT_NEAR_H_
 #define LINEA_TEST_EXPECT_NEAR_H_
 
 #include <gtest/gtest.h>
+#include <sstream>
+#include <string>
 #include "linea.h"
+
+// what operator<< writes for value
+template <class T> std::string streamed(const T &value)
+{
+	std::ostringstream out;
+	out << value;
+	return out.str();
+}
 
 inline void expect_near(const Vector3 &got, const Vector3 &want, scalar_t tol = 1e-5f)
 {

@@ -20,13 +20,6 @@ static const Matrix3x3 early_rotation = [] {
 	return m;
 }();
 
-template <class T> static std::string streamed(const T &value)
-{
-	std::ostringstream out;
-	out << value;
-	return out.str();
-}
-
 TEST(Matrix, IdentitiesAreReadyBeforeMain)
 {
 	expect_near(Vector3(0, 0, 0).transformed(early_translation), Vector3(1, 2, 3));

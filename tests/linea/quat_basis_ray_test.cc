@@ -5,13 +5,6 @@
 #include "linea.h"
 #include "expect_near.h"
 
-template <class T> static std::string streamed(const T &value)
-{
-	std::ostringstream out;
-	out << value;
-	return out.str();
-}
-
 static const Quaternion rot_z90(Vector3(0, 0, 1), M_PI / 2);
 
 TEST(Quaternion, RotationAndItsMatrix)

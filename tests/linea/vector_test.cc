@@ -6,13 +6,6 @@
 #include "linea.h"
 #include "expect_near.h"
 
-template <class T> static std::string streamed(const T &value)
-{
-	std::ostringstream out;
-	out << value;
-	return out.str();
-}
-
 TEST(Vector, ConversionsFillWithOne)
 {
 	expect_near(Vector3(Vector2(2, 3)), Vector3(2, 3, 1));
