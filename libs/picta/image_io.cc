@@ -45,10 +45,28 @@ void img_io_set_seek_func(img_io *io, long (*seek)(long, int, void *))
 	io->seek = seek;
 }
 
-int img_read(img_pixmap *img, img_io *io)
+// the reader of the stream's format; a JPEG wanted as RGBA32 is decoded into it directly
+static int read_stream(img_pixmap *img, img_io *io, bool want_rgba)
 {
 	ftype_module *mod = img_find_format_module(io);
-	return mod ? mod->read(img, io) : -1;
+	if(!mod) return -1;
+	if(want_rgba && img_is_jpeg_module(mod)) return img_read_jpeg_rgba(img, io);
+	return mod->read(img, io);
+}
+
+static int load_file(img_pixmap *img, const char *fname, bool want_rgba)
+{
+	FILE *fp = fopen(fname, "rb");
+	if(!fp) return -1;
+	img_io io = stdio_io(fp);
+	int res = read_stream(img, &io, want_rgba);
+	fclose(fp);
+	return res;
+}
+
+int img_read(img_pixmap *img, img_io *io)
+{
+	return read_stream(img, io, false);
 }
 
 int img_read_file(img_pixmap *img, FILE *fp)
@@ -59,35 +77,14 @@ int img_read_file(img_pixmap *img, FILE *fp)
 
 int img_load(img_pixmap *img, const char *fname)
 {
-	FILE *fp = fopen(fname, "rb");
-	if(!fp) return -1;
-	int res = img_read_file(img, fp);
-	fclose(fp);
-	return res;
-}
-
-// img_load, then img_convert to fmt; a JPEG wanted as RGBA32 is decoded into it directly
-static int load_in_format(img_pixmap *img, const char *fname, img_fmt fmt)
-{
-	FILE *fp = fopen(fname, "rb");
-	if(!fp) return -1;
-	img_io io = stdio_io(fp);
-	ftype_module *mod = img_find_format_module(&io);
-	int res = -1;
-	if(mod && fmt == IMG_FMT_RGBA32 && img_is_jpeg_module(mod)) {
-		res = img_read_jpeg_rgba(img, &io);
-	} else if(mod) {
-		res = mod->read(img, &io);
-	}
-	fclose(fp);
-	return res == -1 ? -1 : img_convert(img, fmt);
+	return load_file(img, fname, false);
 }
 
 void *img_load_pixels(const char *fname, int *xsz, int *ysz, img_fmt fmt)
 {
 	img_pixmap img;
 	img_init(&img);
-	if(load_in_format(&img, fname, fmt) == -1) {
+	if(load_file(&img, fname, fmt == IMG_FMT_RGBA32) == -1 || img_convert(&img, fmt) == -1) {
 		img_destroy(&img);
 		return nullptr;
 	}
@@ -134,7 +131,8 @@ int img_save(img_pixmap *img, const char *fname)
 
 	FILE *fp = fopen(fname, "wb");
 	if(!fp) return -1;
-	int res = img_write_file(img, fp);
+	img_io io = stdio_io(fp);
+	int res = mod->write(img, &io);
 	if(fclose(fp) == EOF) res = -1;
 	return res;
 }

@@ -1,7 +1,6 @@
 // The JPEG module: round trips, detection, and damaged files that must not end the process.
 #include <cstdlib>
 #include <gtest/gtest.h>
-#include "file_util.h"
 #include "memory_io.h"
 #include "pixmap_holder.h"
 
@@ -22,25 +21,6 @@ std::vector<unsigned char> gradient(int w, int h)
 	return v;
 }
 
-std::string jpeg_of(img_pixmap *img)
-{
-	memory_stream s;
-	img_io io = memory_io(&s);
-	if(img_set_name(img, "mem.jpg") == -1 || img_write(img, &io) == -1) return std::string();
-	return s.data;
-}
-
-int read_jpeg(const std::string &file, img_pixmap *img, std::string *messages)
-{
-	memory_stream s;
-	s.data = file;
-	img_io io = memory_io(&s);
-	testing::internal::CaptureStderr();
-	int res = img_read(img, &io);
-	*messages = testing::internal::GetCapturedStderr();
-	return res;
-}
-
 int max_difference(const unsigned char *a, const unsigned char *b, size_t n)
 {
 	int worst = 0;
@@ -56,13 +36,13 @@ TEST(Jpeg, RoundTripStaysClose)
 	const int w = 32, h = 24;
 	std::vector<unsigned char> pix = gradient(w, h);
 	pixmap_holder src(w, h, IMG_FMT_RGB24, pix.data());
-	std::string file = jpeg_of(&src.img);
+	std::string file = write_memory(&src.img, "mem.jpg");
 	ASSERT_GT(file.size(), 100u);
 	EXPECT_EQ(file.substr(0, 4), "\xff\xd8\xff\xe0");
 
 	pixmap_holder back;
 	std::string messages;
-	ASSERT_EQ(read_jpeg(file, &back.img, &messages), 0);
+	ASSERT_EQ(read_memory_capture(file, &back.img, &messages), 0);
 	EXPECT_EQ(messages, "");
 	EXPECT_EQ(back.img.fmt, IMG_FMT_RGB24);
 	EXPECT_EQ(back.img.width, w);
@@ -72,7 +52,7 @@ TEST(Jpeg, RoundTripStaysClose)
 	// other formats are written through an RGB24 copy; the source is left alone
 	pixmap_holder rgba(w, h, IMG_FMT_RGB24, pix.data());
 	ASSERT_EQ(img_convert(&rgba.img, IMG_FMT_RGBA32), 0);
-	std::string from_rgba = jpeg_of(&rgba.img);
+	std::string from_rgba = write_memory(&rgba.img, "mem.jpg");
 	EXPECT_EQ(rgba.img.fmt, IMG_FMT_RGBA32);
 	EXPECT_EQ(from_rgba, file);
 }
@@ -109,7 +89,7 @@ TEST(Jpeg, LoadPixelsAsRgbaMatchesTheConvertedImage)
 TEST(Jpeg, CorruptFilesFailWithoutEndingTheProcess)
 {
 	pixmap_holder src(32, 32, IMG_FMT_RGB24, gradient(32, 32).data());
-	std::string good = jpeg_of(&src.img);
+	std::string good = write_memory(&src.img, "mem.jpg");
 	ASSERT_FALSE(good.empty());
 
 	std::string bad_marker = good;
@@ -129,7 +109,7 @@ TEST(Jpeg, CorruptFilesFailWithoutEndingTheProcess)
 	for(auto &file : cases) {
 		pixmap_holder p;
 		std::string messages;
-		EXPECT_EQ(read_jpeg(file, &p.img, &messages), -1);
+		EXPECT_EQ(read_memory_capture(file, &p.img, &messages), -1);
 		EXPECT_NE(messages, "") << "libjpeg's message is expected";
 	}
 
@@ -139,17 +119,17 @@ TEST(Jpeg, CorruptFilesFailWithoutEndingTheProcess)
 	huge[sof + 6] = huge[sof + 8] = '\x60';
 	pixmap_holder p;
 	std::string messages;
-	EXPECT_EQ(read_jpeg(huge, &p.img, &messages), -1);
+	EXPECT_EQ(read_memory_capture(huge, &p.img, &messages), -1);
 	EXPECT_EQ(p.img.pixels, nullptr);
 }
 
 TEST(Jpeg, FileCutInTheImageDataDecodesWhatArrived)
 {
 	pixmap_holder src(64, 64, IMG_FMT_RGB24, gradient(64, 64).data());
-	std::string good = jpeg_of(&src.img);
+	std::string good = write_memory(&src.img, "mem.jpg");
 	pixmap_holder p;
 	std::string messages;
-	EXPECT_EQ(read_jpeg(good.substr(0, good.size() * 2 / 3), &p.img, &messages), 0);
+	EXPECT_EQ(read_memory_capture(good.substr(0, good.size() * 2 / 3), &p.img, &messages), 0);
 	EXPECT_EQ(p.img.width, 64);
 	EXPECT_NE(messages.find("premature end"), std::string::npos) << messages;
 }

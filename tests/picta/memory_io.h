@@ -53,4 +53,22 @@ inline img_io memory_io(memory_stream *s)
 	return io;
 }
 
+// img_read of a whole file held in memory
+inline int read_memory(const std::string &file, img_pixmap *img)
+{
+	memory_stream s;
+	s.data = file;
+	img_io io = memory_io(&s);
+	return img_read(img, &io);
+}
+
+// img_write under a name whose suffix picks the format; empty on failure
+inline std::string write_memory(img_pixmap *img, const char *name)
+{
+	memory_stream s;
+	img_io io = memory_io(&s);
+	if(img_set_name(img, name) == -1 || img_write(img, &io) == -1) return std::string();
+	return s.data;
+}
+
 #endif

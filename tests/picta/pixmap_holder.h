@@ -3,6 +3,7 @@
 #define TESTS_PICTA_PIXMAP_HOLDER_H_
 
 #include <gtest/gtest.h>
+#include "memory_io.h"
 #include "picta2.h"
 
 struct pixmap_holder {
@@ -18,5 +19,14 @@ struct pixmap_holder {
 	pixmap_holder &operator=(const pixmap_holder &) = delete;
 	unsigned char *bytes() { return (unsigned char *)img.pixels; }
 };
+
+// read_memory with what the readers print to the standard error stream
+inline int read_memory_capture(const std::string &file, img_pixmap *img, std::string *messages)
+{
+	testing::internal::CaptureStderr();
+	int res = read_memory(file, img);
+	*messages = testing::internal::GetCapturedStderr();
+	return res;
+}
 
 #endif

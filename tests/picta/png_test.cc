@@ -2,27 +2,12 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <zlib.h>
+#include "file_util.h"
 #include "memory_io.h"
 #include "pixmap_holder.h"
 #include "png_fixture.h"
 
 namespace {
-
-int read_png(const std::string &file, img_pixmap *img)
-{
-	memory_stream s;
-	s.data = file;
-	img_io io = memory_io(&s);
-	return img_read(img, &io);
-}
-
-std::string write_png(img_pixmap *img)
-{
-	memory_stream s;
-	img_io io = memory_io(&s);
-	if(img_set_name(img, "mem.png") == -1 || img_write(img, &io) == -1) return std::string();
-	return s.data;
-}
 
 std::vector<unsigned char> pattern(size_t n)
 {
@@ -49,13 +34,13 @@ TEST(Png, ReadsEachColourTypeAndDepth)
 		for(bool interlaced : {false, true}) {
 			std::vector<unsigned char> samples = pattern(w * h * c.channels);
 			pixmap_holder p8;
-			ASSERT_EQ(read_png(make_png(w, h, c.color_type, 8, samples, interlaced), &p8.img), 0);
+			ASSERT_EQ(read_memory(make_png(w, h, c.color_type, 8, samples, interlaced), &p8.img), 0);
 			EXPECT_EQ(p8.img.fmt, c.fmt8);
 			EXPECT_EQ(memcmp(p8.img.pixels, samples.data(), samples.size()), 0);
 
 			std::vector<unsigned char> wide = pattern(w * h * c.channels * 2);
 			pixmap_holder p16;
-			ASSERT_EQ(read_png(make_png(w, h, c.color_type, 16, wide, interlaced), &p16.img), 0);
+			ASSERT_EQ(read_memory(make_png(w, h, c.color_type, 16, wide, interlaced), &p16.img), 0);
 			EXPECT_EQ(p16.img.fmt, c.fmt16);
 			const float *f = (const float *)p16.img.pixels;
 			for(int i = 0; i < w * h * c.channels; i++) {
@@ -67,7 +52,7 @@ TEST(Png, ReadsEachColourTypeAndDepth)
 
 	std::vector<unsigned char> full = {0xff, 0xff, 0x00, 0x00};
 	pixmap_holder grey;
-	ASSERT_EQ(read_png(make_png(2, 1, PNG_COLOR_TYPE_GRAY, 16, full), &grey.img), 0);
+	ASSERT_EQ(read_memory(make_png(2, 1, PNG_COLOR_TYPE_GRAY, 16, full), &grey.img), 0);
 	EXPECT_EQ(((float *)grey.img.pixels)[0], 1.0f);
 	EXPECT_EQ(((float *)grey.img.pixels)[1], 0.0f);
 }
@@ -82,7 +67,7 @@ TEST(Png, RefusesPaletteGreyAlphaAndSmallDepths)
 	for(auto &file : files) {
 		ASSERT_FALSE(file.empty());
 		pixmap_holder p;
-		EXPECT_EQ(read_png(file, &p.img), -1);
+		EXPECT_EQ(read_memory(file, &p.img), -1);
 		EXPECT_EQ(p.img.pixels, nullptr);
 	}
 }
@@ -92,14 +77,14 @@ TEST(Png, RoundTripsAndMarksTheSoftware)
 	for(img_fmt fmt : {IMG_FMT_GREY8, IMG_FMT_RGB24, IMG_FMT_RGBA32}) {
 		std::vector<unsigned char> pix = pattern(7 * 4 * 4);
 		pixmap_holder src(7, 4, fmt, pix.data());
-		std::string file = write_png(&src.img);
+		std::string file = write_memory(&src.img, "mem.png");
 		std::string software;
 		int depth;
 		ASSERT_TRUE(png_software_and_depth(file, &software, &depth));
 		EXPECT_EQ(software, "libpicta2");
 		EXPECT_EQ(depth, 8);
 		pixmap_holder back;
-		ASSERT_EQ(read_png(file, &back.img), 0);
+		ASSERT_EQ(read_memory(file, &back.img), 0);
 		EXPECT_EQ(back.img.fmt, fmt);
 		EXPECT_EQ(back.img.width, 7);
 		EXPECT_EQ(memcmp(back.img.pixels, pix.data(), 7 * 4 * src.img.pixelsz), 0);
@@ -108,7 +93,7 @@ TEST(Png, RoundTripsAndMarksTheSoftware)
 	// float pixmaps are written with 8-bit samples and left as they were
 	float values[4] = {0.0f, 1.0f, 0.5f, 2.0f};
 	pixmap_holder f(1, 1, IMG_FMT_RGBAF, values);
-	std::string file = write_png(&f.img);
+	std::string file = write_memory(&f.img, "mem.png");
 	std::string software;
 	int depth;
 	ASSERT_TRUE(png_software_and_depth(file, &software, &depth));
@@ -116,7 +101,7 @@ TEST(Png, RoundTripsAndMarksTheSoftware)
 	EXPECT_EQ(depth, 8);
 	EXPECT_EQ(f.img.fmt, IMG_FMT_RGBAF);
 	pixmap_holder back;
-	ASSERT_EQ(read_png(file, &back.img), 0);
+	ASSERT_EQ(read_memory(file, &back.img), 0);
 	unsigned char expected[4] = {0, 255, 127, 255};
 	EXPECT_EQ(memcmp(back.img.pixels, expected, 4), 0);
 }
@@ -125,10 +110,7 @@ TEST(Png, LoadPixelsAsRgbaGivesOpaqueAlpha)
 {
 	std::vector<unsigned char> rgb = pattern(3 * 2 * 3);
 	std::string file = make_png(3, 2, PNG_COLOR_TYPE_RGB, 8, rgb);
-	FILE *fp = fopen("opaque.png", "wb");
-	ASSERT_NE(fp, nullptr);
-	fwrite(file.data(), 1, file.size(), fp);
-	fclose(fp);
+	write_file("opaque.png", file);
 
 	int w = 0, h = 0;
 	unsigned char *pix = (unsigned char *)img_load_pixels("opaque.png", &w, &h, IMG_FMT_RGBA32);
@@ -149,9 +131,8 @@ TEST(Png, TruncatedFilesFail)
 	std::string file = make_png(16, 16, PNG_COLOR_TYPE_RGB, 8, pattern(16 * 16 * 3));
 	for(size_t len = 8; len < file.size(); len++) {
 		pixmap_holder p;
-		testing::internal::CaptureStderr();
-		int res = read_png(file.substr(0, len), &p.img);
-		testing::internal::GetCapturedStderr();
+		std::string messages;
+		int res = read_memory_capture(file.substr(0, len), &p.img, &messages);
 		ASSERT_EQ(res, -1) << "cut at " << len;
 	}
 }
@@ -180,6 +161,6 @@ TEST(Png, OversizedHeaderIsRefusedBeforeDecoding)
 	for(int i = 0; i < 4; i++)
 		file[29 + i] = (char)(crc >> (24 - 8 * i));
 	pixmap_holder p;
-	EXPECT_EQ(read_png(file, &p.img), -1);
+	EXPECT_EQ(read_memory(file, &p.img), -1);
 	EXPECT_EQ(p.img.pixels, nullptr);
 }

@@ -5,14 +5,6 @@
 
 namespace {
 
-int read_ppm(const std::string &file, img_pixmap *img)
-{
-	memory_stream s;
-	s.data = file;
-	img_io io = memory_io(&s);
-	return img_read(img, &io);
-}
-
 const std::string samples24 = "abcdefghijklmnopqrstuvwx";
 
 } // namespace
@@ -39,7 +31,7 @@ TEST(Ppm, HeaderRules)
 	};
 	for(auto &c : cases) {
 		pixmap_holder p;
-		int res = read_ppm(c.file, &p.img);
+		int res = read_memory(c.file, &p.img);
 		if(c.width == 0) {
 			EXPECT_EQ(res, -1) << c.file;
 			continue;
@@ -69,7 +61,7 @@ TEST(Ppm, TextSamplesAreDecodedAsNumbers)
 	const unsigned char expected[6] = {0, 128, 255, 7, 8, 9};
 	for(auto &c : cases) {
 		pixmap_holder p;
-		int res = read_ppm(c.file, &p.img);
+		int res = read_memory(c.file, &p.img);
 		if(!c.ok) {
 			EXPECT_EQ(res, -1) << c.file;
 			continue;

@@ -20,17 +20,6 @@ std::string bytes(std::initializer_list<int> values)
 	return s;
 }
 
-int read_rgbe(const std::string &file, img_pixmap *img, std::string *messages)
-{
-	memory_stream s;
-	s.data = file;
-	img_io io = memory_io(&s);
-	testing::internal::CaptureStderr();
-	int res = img_read(img, &io);
-	*messages = testing::internal::GetCapturedStderr();
-	return res;
-}
-
 } // namespace
 
 TEST(Rgbe, FlatPixelsDecode)
@@ -40,7 +29,7 @@ TEST(Rgbe, FlatPixelsDecode)
 	    bytes({2, 2, 0, 4}); // width 4 is always flat, even for bytes that look like a run
 	pixmap_holder p;
 	std::string messages;
-	ASSERT_EQ(read_rgbe(file, &p.img, &messages), 0);
+	ASSERT_EQ(read_memory_capture(file, &p.img, &messages), 0);
 	EXPECT_EQ(messages, "");
 	EXPECT_EQ(p.img.fmt, IMG_FMT_RGBF);
 	const float tiny = 2 * (float)ldexp(1.0, 4 - 136);
@@ -56,7 +45,7 @@ TEST(Rgbe, RunLengthScanlines)
 	std::string file = header(8, 2) + line + line;
 	pixmap_holder p;
 	std::string messages;
-	ASSERT_EQ(read_rgbe(file, &p.img, &messages), 0) << messages;
+	ASSERT_EQ(read_memory_capture(file, &p.img, &messages), 0) << messages;
 	const float *f = (const float *)p.img.pixels;
 	const int blue[8] = {9, 9, 9, 10, 11, 12, 13, 14};
 	for(int i = 0; i < 16; i++) {
@@ -69,7 +58,7 @@ TEST(Rgbe, RunLengthScanlines)
 	// a second scanline that is not run-length coded makes the rest of the file flat
 	std::string mixed = header(8, 2) + line + bytes({128, 0, 0, 129}) + std::string(15 * 4, '\0');
 	pixmap_holder q;
-	ASSERT_EQ(read_rgbe(mixed, &q.img, &messages), 0) << messages;
+	ASSERT_EQ(read_memory_capture(mixed, &q.img, &messages), 0) << messages;
 	EXPECT_EQ(((const float *)q.img.pixels)[8 * 3], 1.0f);
 }
 
@@ -93,7 +82,7 @@ TEST(Rgbe, BadDataMessages)
 	for(auto &c : cases) {
 		pixmap_holder p;
 		std::string messages;
-		EXPECT_EQ(read_rgbe(c.file, &p.img, &messages), -1) << c.message;
+		EXPECT_EQ(read_memory_capture(c.file, &p.img, &messages), -1) << c.message;
 		EXPECT_EQ(messages.substr(0, strlen(c.message)), c.message);
 	}
 }
@@ -119,13 +108,13 @@ TEST(Rgbe, HeaderRules)
 	for(auto &c : cases) {
 		pixmap_holder p;
 		std::string messages;
-		EXPECT_EQ(read_rgbe(c.file, &p.img, &messages), c.ok ? 0 : -1) << c.file;
+		EXPECT_EQ(read_memory_capture(c.file, &p.img, &messages), c.ok ? 0 : -1) << c.file;
 		EXPECT_EQ(messages, "") << c.file;
 	}
 
 	// a missing line directly after the program line is the one header error with a message
 	pixmap_holder p;
 	std::string messages;
-	EXPECT_EQ(read_rgbe("#?RADIANCE\n", &p.img, &messages), -1);
+	EXPECT_EQ(read_memory_capture("#?RADIANCE\n", &p.img, &messages), -1);
 	EXPECT_EQ(messages.substr(0, 17), "RGBE read error: ");
 }
