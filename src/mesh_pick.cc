@@ -3,7 +3,6 @@
 #include <cassert>
 #include <cfloat>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 #include <GL/glew.h>
 #include "mesh.h"

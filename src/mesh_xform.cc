@@ -7,13 +7,7 @@
 void Mesh::apply_xform(const Matrix4x4 &xform)
 {
 	// directions take the linear part only; normals use it as is, not its inverse transpose
-	Matrix4x4 dir_xform = xform;
-	for(int i = 0; i < 3; i++) {
-		dir_xform.m[i][3] = 0.0f;
-		dir_xform.m[3][i] = 0.0f;
-	}
-	dir_xform.m[3][3] = 1.0f;
-	apply_xform(xform, dir_xform);
+	apply_xform(xform, Matrix4x4(Matrix3x3(xform)));
 }
 
 void Mesh::apply_xform(const Matrix4x4 &xform, const Matrix4x4 &dir_xform)

@@ -1,7 +1,6 @@
 // Mesh buffers and drawing against the real driver: uploads, wireframe lists,
 // which arrays each path enables, the state left behind, and rendered pixels.
 #include <cstring>
-#include <functional>
 #include "mesh_probe.h"
 
 // An offscreen 64 x 64 colour target with identity matrices, so that mesh

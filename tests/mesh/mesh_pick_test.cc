@@ -6,13 +6,6 @@
 
 using MeshPick = GLTest;
 
-static void expect_vec(const Vector3 &v, float x, float y, float z)
-{
-	EXPECT_NEAR(v.x, x, 1e-5f);
-	EXPECT_NEAR(v.y, y, 1e-5f);
-	EXPECT_NEAR(v.z, z, 1e-5f);
-}
-
 // the unit square in z = 0, front side +z, as two indexed triangles
 static void make_square(Mesh &m)
 {

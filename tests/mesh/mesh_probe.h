@@ -58,4 +58,12 @@ template <class F> std::string stderr_of(F f)
 	return testing::internal::GetCapturedStderr();
 }
 
+// the first three components of v, within 1e-5
+inline void expect_vec(const Vector3 &v, float x, float y, float z)
+{
+	EXPECT_NEAR(v.x, x, 1e-5f);
+	EXPECT_NEAR(v.y, y, 1e-5f);
+	EXPECT_NEAR(v.z, z, 1e-5f);
+}
+
 #endif

@@ -4,13 +4,6 @@
 
 using MeshXform = GLTest;
 
-static void expect_vec(const Vector4 &v, float x, float y, float z)
-{
-	EXPECT_NEAR(v.x, x, 1e-5f);
-	EXPECT_NEAR(v.y, y, 1e-5f);
-	EXPECT_NEAR(v.z, z, 1e-5f);
-}
-
 // one triangle, with a normal, a tangent and texture coordinates per corner
 static void make_triangle(Mesh &m)
 {
