@@ -6,7 +6,6 @@
 namespace arrangement {
 
 constexpr int sample_rate = 44100;
-constexpr int channels = 2;
 constexpr double bpm = 96.0;
 constexpr double beat_sec = 60.0 / bpm;    // 0.625 s
 constexpr double bar_sec = 4.0 * beat_sec; // 2.5 s: every bar starts on a whole millisecond

@@ -5,7 +5,6 @@
 #include "instruments.h"
 
 #include <algorithm>
-#include <cmath>
 
 using namespace arrangement;
 
