@@ -183,14 +183,13 @@ BENCHMARK(mat4_chain_linea)->Name("mat4_chain/linea");
 BENCHMARK(mat4_chain_glm)->Name("mat4_chain/glm");
 BENCHMARK(point_transform_linea)->Name("point_transform/linea");
 BENCHMARK(point_transform_glm)->Name("point_transform/glm");
-BENCHMARK(point_transform_inline_linea)->Name("point_transform_inline/linea");
-BENCHMARK(point_transform_glm)->Name("point_transform_inline/glm");
+BENCHMARK(point_transform_inline_linea)->Name("point_transform/linea_inline");
 
 int main(int argc, char **argv)
 {
 	benchmark::Initialize(&argc, argv);
 	if(benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-	PeerRatioReporter reporter;
+	PeerRatioReporter reporter("linea");
 	benchmark::RunSpecifiedBenchmarks(&reporter);
 	reporter.print_ratios();
 	benchmark::Shutdown();

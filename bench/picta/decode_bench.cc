@@ -2,11 +2,10 @@
 // followed by the time ratios (picta / stb_image; below 1 means picta is faster).
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 #include <stb/stb_image.h>
-#include <unistd.h>
+#include "peer_ratio_reporter.h"
 #include "picta2.h"
 
 namespace {
@@ -59,47 +58,24 @@ void stb_decode(benchmark::State &state, const char *fname, int channels)
 	}
 }
 
-// keeps the mean time per iteration of each run for the ratio table
-class ratio_reporter : public benchmark::ConsoleReporter {
-  public:
-	std::map<std::string, double> seconds;
-	ratio_reporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_None) {}
-	void ReportRuns(const std::vector<Run> &runs) override
-	{
-		for(const Run &run : runs) {
-			if(run.iterations > 0) {
-				seconds[run.benchmark_name()] = run.real_accumulated_time / run.iterations;
-			}
-		}
-		ConsoleReporter::ReportRuns(runs);
-	}
-};
-
 } // namespace
 
-BENCHMARK_CAPTURE(picta_decode, png_rgb, png_name, IMG_FMT_RGB24)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(stb_decode, png_rgb, png_name, 3)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(picta_decode, png_rgba, png_name, IMG_FMT_RGBA32)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(stb_decode, png_rgba, png_name, 4)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(picta_decode, jpeg_rgb, jpg_name, IMG_FMT_RGB24)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(stb_decode, jpeg_rgb, jpg_name, 3)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(picta_decode, jpeg_rgba, jpg_name, IMG_FMT_RGBA32)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(stb_decode, jpeg_rgba, jpg_name, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(picta_decode, png_rgb, png_name, IMG_FMT_RGB24)->Name("png_rgb/picta")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(stb_decode, png_rgb, png_name, 3)->Name("png_rgb/stb_image")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(picta_decode, png_rgba, png_name, IMG_FMT_RGBA32)->Name("png_rgba/picta")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(stb_decode, png_rgba, png_name, 4)->Name("png_rgba/stb_image")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(picta_decode, jpeg_rgb, jpg_name, IMG_FMT_RGB24)->Name("jpeg_rgb/picta")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(stb_decode, jpeg_rgb, jpg_name, 3)->Name("jpeg_rgb/stb_image")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(picta_decode, jpeg_rgba, jpg_name, IMG_FMT_RGBA32)->Name("jpeg_rgba/picta")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(stb_decode, jpeg_rgba, jpg_name, 4)->Name("jpeg_rgba/stb_image")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
 	write_inputs();
 	benchmark::Initialize(&argc, argv);
-	ratio_reporter reporter;
+	PeerRatioReporter reporter("picta");
 	benchmark::RunSpecifiedBenchmarks(&reporter);
-
-	printf("\ntime ratio picta / stb_image (goal: at most 1.00)\n");
-	for(const char *name : {"png_rgb", "png_rgba", "jpeg_rgb", "jpeg_rgba"}) {
-		auto picta = reporter.seconds.find(std::string("picta_decode/") + name);
-		auto stb = reporter.seconds.find(std::string("stb_decode/") + name);
-		if(picta == reporter.seconds.end() || stb == reporter.seconds.end()) continue;
-		printf("  %-10s %.2f\n", name, picta->second / stb->second);
-	}
+	reporter.print_ratios(); // goal: at most 1.00
 	benchmark::Shutdown();
 	return 0;
 }
