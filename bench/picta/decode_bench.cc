@@ -2,7 +2,6 @@
 // followed by the time ratios (picta / stb_image; below 1 means picta is faster).
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <string>
 #include <vector>
 #include <stb/stb_image.h>
 #include "peer_ratio_reporter.h"
