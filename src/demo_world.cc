@@ -157,7 +157,7 @@ static void limit_software_filtering()
 	}
 }
 
-bool init()
+bool init_world()
 {
 	if(init_opengl() == -1) {
 		return false;
@@ -215,7 +215,11 @@ bool init()
 	}
 	pkin_tex = mask->texture();
 	limit_software_filtering();
+	return true;
+}
 
+bool start_music()
+{
 	if(!init_audio()) {
 		fprintf(stderr, "failed to initialize audio\n");
 		return false;
@@ -228,6 +232,11 @@ bool init()
 	}
 	music->play(AUDIO_PLAYMODE_LOOP);
 	return true;
+}
+
+bool init()
+{
+	return init_world() && start_music();
 }
 
 void cleanup()
