@@ -122,6 +122,44 @@ TEST(DsysClock, StopPausesAndStartResumes)
 	run_steps(tl, "ramp", {{31, 20, 1, 3, false}});
 }
 
+TEST(DsysClock, PausesAddUpAndASeekForgetsThem)
+{
+	Timeline tl("0 40000 ramp\n");
+	run_steps(tl, "ramp", {{0, 0, 0, 0, true}, {10, 10, 0.25f, 1, true}});
+
+	// two pauses of 5 s and 3 s: timeline time lags the source by 8 s
+	dsys_stop(tl.demo);
+	run_steps(tl, "ramp", {{15, 10, 0.25f, 1, false}});
+	dsys_start(tl.demo);
+	run_steps(tl, "ramp", {{20, 15, 0.375f, 2, true}});
+	dsys_stop(tl.demo);
+	run_steps(tl, "ramp", {{23, 15, 0.375f, 2, false}});
+	dsys_start(tl.demo);
+	run_steps(tl, "ramp", {{24, 16, 0.4f, 3, true}});
+
+	// a seek starts the count of stopped time afresh
+	dsys_seek(tl.demo, 4);
+	run_steps(tl, "ramp", {{26, 6, 0.15f, 5, true}});
+}
+
+TEST(DsysClock, SeekWhileStoppedStaysStoppedAndResumesFromThere)
+{
+	Timeline tl("0 40000 ramp\n");
+	run_steps(tl, "ramp", {{0, 0, 0, 0, true}, {10, 10, 0.25f, 1, true}});
+	dsys_stop(tl.demo);
+	run_steps(tl, "ramp", {{15, 10, 0.25f, 1, false}});
+
+	dsys_seek_norm(tl.demo, 0.5f);
+	EXPECT_EQ(dsys_is_running(tl.demo), 0);
+	EXPECT_FLOAT_EQ(dsys_time(tl.demo), 20);
+	EXPECT_FLOAT_EQ(dsys_event_value(tl.event("ramp")), 0.5f);
+	run_steps(tl, "ramp", {{17, 20, 0.5f, 2, false}});
+
+	// only the 2 s since the seek count as a pause
+	dsys_start(tl.demo);
+	run_steps(tl, "ramp", {{18, 21, 0.525f, 3, true}});
+}
+
 // Starting before any update has no source time yet: the first update's time
 // becomes timeline time 0.
 TEST(DsysClock, StartBeforeFirstUpdateBeginsAtThatUpdate)
