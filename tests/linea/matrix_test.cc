@@ -161,6 +161,31 @@ TEST(Matrix, Projections)
 	expect_near(o.m, want_ortho, 1e-6f);
 }
 
+// boxes off the axis and a wide view: every element has its own value
+TEST(Matrix, ProjectionsOfUnevenBoxes)
+{
+	Matrix4x4 p;
+	p.set_perspective(M_PI / 3, 2, 1, 10);
+	const mat4_t want_persp = {{0.8660254f, 0, 0, 0},
+	                           {0, 1.7320508f, 0, 0},
+	                           {0, 0, -11.0f / 9, -20.0f / 9},
+	                           {0, 0, -1, 0}};
+	expect_near(p.m, want_persp, 1e-6f);
+
+	Matrix4x4 f;
+	f.set_frustum(-2, 1, -1, 3, 0.5f, 20);
+	const mat4_t want_frustum = {{1.0f / 3, 0, -1.0f / 3, 0},
+	                             {0, 0.25f, 0.5f, 0},
+	                             {0, 0, -20.5f / 19.5f, -20.0f / 19.5f},
+	                             {0, 0, -1, 0}};
+	expect_near(f.m, want_frustum, 1e-6f);
+
+	Matrix4x4 o;
+	o.set_orthographic(-1, 3, -2, 0, 2, 10);
+	const mat4_t want_ortho = {{0.5f, 0, 0, -0.5f}, {0, 1, 0, 1}, {0, 0, -0.25f, -1.5f}, {0, 0, 0, 1}};
+	expect_near(o.m, want_ortho, 1e-6f);
+}
+
 TEST(Matrix, FrustumDepthTermRoundsFromDouble)
 {
 	struct Case {
@@ -226,6 +251,26 @@ TEST(Matrix, DeterminantAdjointInverse)
 	EXPECT_EQ(mt.m[0][1], 1);
 	mt.transpose();
 	EXPECT_EQ(streamed(mt), streamed(m3));
+}
+
+// a full bottom row: the terms an affine matrix leaves at zero count too
+static const mat4_t general = {{2, 1, 0, 1}, {0, 3, 1, 0}, {1, 0, 2, 1}, {1, 2, 0, 3}};
+static const mat4_t general_inverse = {{20 / 34.0f, -2 / 34.0f, 1 / 34.0f, -7 / 34.0f},
+                                       {2 / 34.0f, 10 / 34.0f, -5 / 34.0f, 1 / 34.0f},
+                                       {-6 / 34.0f, 4 / 34.0f, 15 / 34.0f, -3 / 34.0f},
+                                       {-8 / 34.0f, -6 / 34.0f, 3 / 34.0f, 13 / 34.0f}};
+
+TEST(Matrix, DeterminantAndInverseOfAGeneralMatrix)
+{
+	Matrix4x4 m(general);
+	EXPECT_FLOAT_EQ(m.determinant(), 34);
+	EXPECT_FLOAT_EQ(m4_determinant(general), 34);
+	expect_near(m.inverse().m, general_inverse, 1e-6f);
+	expect_near((m * m.inverse()).m, Matrix4x4::identity.m, 1e-5f);
+
+	mat4_t plain;
+	m4_inverse(plain, general);
+	expect_near(plain, general_inverse, 1e-6f);
 }
 
 TEST(Matrix, Operators)

@@ -108,6 +108,60 @@ TEST(Quaternion, Slerp)
 	expect_near(slerp(p, twice, 0.5f), Quaternion(p.s * 1.5f, p.v * 1.5f));
 }
 
+// Independent reference for the shorter arc, in double: from the start, turn
+// by the fraction t of the relative rotation, found as an axis and an angle.
+struct QuatD {
+	double s, x, y, z;
+};
+
+static QuatD mul(const QuatD &a, const QuatD &b)
+{
+	return {a.s * b.s - a.x * b.x - a.y * b.y - a.z * b.z, a.s * b.x + a.x * b.s + a.y * b.z - a.z * b.y,
+	        a.s * b.y - a.x * b.z + a.y * b.s + a.z * b.x, a.s * b.z + a.x * b.y - a.y * b.x + a.z * b.s};
+}
+
+static Quaternion along_shorter_arc(const Quaternion &from, const Quaternion &to, double t)
+{
+	QuatD p = {from.s, from.v.x, from.v.y, from.v.z}, q = {to.s, to.v.x, to.v.y, to.v.z};
+	QuatD rel = mul({p.s, -p.x, -p.y, -p.z}, q);
+	if(rel.s < 0) { // the other start of the same rotation is nearer
+		p = {-p.s, -p.x, -p.y, -p.z};
+		rel = {-rel.s, -rel.x, -rel.y, -rel.z};
+	}
+	double half = std::acos(rel.s), sin_half = std::sin(half);
+	QuatD step = {std::cos(t * half), rel.x / sin_half * std::sin(t * half),
+	              rel.y / sin_half * std::sin(t * half), rel.z / sin_half * std::sin(t * half)};
+	QuatD r = mul(p, step);
+	return Quaternion((scalar_t)r.s, (scalar_t)r.x, (scalar_t)r.y, (scalar_t)r.z);
+}
+
+TEST(Quaternion, SlerpAcrossHemispheresTakesTheShorterArc)
+{
+	const struct {
+		Quaternion from, to;
+	} pairs[] = {
+	    {Quaternion(Vector3(0, 1, 0), 0.5f), -Quaternion(Vector3(1, 0, 0), 1.2f)},
+	    {Quaternion(Vector3(1, 2, 3).normalized(), 2.5f), Quaternion(Vector3(-1, 0.5f, 2).normalized(), -2.0f)},
+	};
+	for(const auto &pair : pairs) {
+		ASSERT_LT(dot_product(pair.from.v, pair.to.v) + pair.from.s * pair.to.s, 0);
+		for(scalar_t t : {0.25f, 0.5f, 0.8f}) {
+			SCOPED_TRACE(testing::Message() << pair.from << " to " << pair.to << " at " << t);
+			Quaternion want = along_shorter_arc(pair.from, pair.to, t);
+			expect_near(slerp(pair.from, pair.to, t), want, 2e-6f);
+
+			quat_t from = {pair.from.v.x, pair.from.v.y, pair.from.v.z, pair.from.s};
+			quat_t to = {pair.to.v.x, pair.to.v.y, pair.to.v.z, pair.to.s};
+			expect_near(Quaternion(quat_slerp(from, to, t)), want, 2e-6f);
+		}
+	}
+	// same axis, by hand: from 20 degrees to the far side of 100 degrees about Z,
+	// a quarter of the way is the far side of 40 degrees
+	Quaternion quarter = slerp(Quaternion(Vector3(0, 0, 1), 20 * M_PI / 180),
+	                           -Quaternion(Vector3(0, 0, 1), 100 * M_PI / 180), 0.25f);
+	expect_near(quarter, Quaternion(-0.9396926f, 0, 0, -0.3420201f), 1e-6f);
+}
+
 TEST(Quaternion, FromRotationMatrix)
 {
 	struct Case {

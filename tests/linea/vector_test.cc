@@ -126,6 +126,22 @@ TEST(Vector, ReflectionAndRefraction)
 	EXPECT_NEAR(bent.x, incident.x / 1.33f, 1e-5f);
 	EXPECT_LT(bent.y, 0);
 
+	// in the plane: vector and normal both lifted with z = 1, ior = source / destination
+	const struct {
+		Vector2 v, normal;
+		scalar_t src_ior, dst_ior;
+		Vector2 want;
+	} flat[] = {
+	    {{1, 0}, {0, 1}, 1, 2, {0.5f, -1.5f}},
+	    {{1, -1}, {0, 1}, 1, 2, {0.5f, -1.3660254f}},
+	    {{1, -0.5f}, {0, 1}, 2, 1, {1, -1.5f}}, // total internal reflection
+	};
+	for(const auto &c : flat) {
+		Vector2 got = c.v.refraction(c.normal, c.src_ior, c.dst_ior);
+		EXPECT_NEAR(got.x, c.want.x, 1e-6f) << c.v << " " << c.src_ior << "/" << c.dst_ior;
+		EXPECT_NEAR(got.y, c.want.y, 1e-6f) << c.v << " " << c.src_ior << "/" << c.dst_ior;
+	}
+
 	Vector4 v4(1, 2, 3, 4);
 	EXPECT_EQ(streamed(v4.reflection(Vector4(0, 1, 0, 0))), "[1 2 3 4]");
 	EXPECT_EQ(streamed(v4.refraction(Vector4(0, 1, 0, 0), 1, 1.5f)), "[1 2 3 4]");
