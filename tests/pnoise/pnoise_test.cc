@@ -33,6 +33,45 @@ TEST(Pnoise, TablesTake768RandValuesOnFirstUse)
 	EXPECT_EQ(rand(), next_after_tables);
 }
 
+// The tables as the draw order builds them from the start of the unseeded
+// sequence: per entry a gradient, x then y; then one shuffle draw per entry.
+struct TableModel {
+	int perm[512];
+	float grad[256][2];
+
+	TableModel()
+	{
+		srand(1);
+		for(int i = 0; i < 256; i++) {
+			perm[i] = i;
+			float x = (rand() % 512 - 256) / 256.0f, y = (rand() % 512 - 256) / 256.0f;
+			grad[i][0] = x / sqrtf(x * x + y * y);
+			grad[i][1] = y / sqrtf(x * x + y * y);
+		}
+		for(int i = 0; i < 256; i++) {
+			int k = rand() % 256, tmp = perm[i];
+			perm[i] = perm[k];
+			perm[k] = tmp;
+		}
+		for(int i = 0; i < 256; i++) {
+			perm[256 + i] = perm[i];
+		}
+	}
+};
+
+// Next to a lattice point (x, y) the noise rises along the gradient that the
+// permutation picks for it, grad[perm[perm[x] + y]]; the first test built the tables.
+TEST(Pnoise, LatticeSlopesFollowTheDrawOrder)
+{
+	TableModel model;
+	const float eps = 1.0f / 1024;
+	for_grid(0, 15, 1, [&](float x, float y) {
+		const float *g = model.grad[model.perm[model.perm[(int)x] + (int)y]];
+		ASSERT_NEAR(pnoise2(x + eps, y, 256) / eps, g[0], 0.01f) << x << "," << y;
+		ASSERT_NEAR(pnoise2(x, y + eps, 256) / eps, g[1], 0.01f) << x << "," << y;
+	});
+}
+
 TEST(Pnoise, ZeroOnLatticePoints)
 {
 	for(int period : {1, 3, 16, 256}) {
