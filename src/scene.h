@@ -22,6 +22,7 @@ class Scene {
 	void add_light(Light *lt);
 
 	void clear(); // deletes every object and light
+	const std::vector<Object *> &get_objects() const { return objects; } // insertion order
 
 	// Enables the first GL_MAX_LIGHTS lights, placed through the current
 	// model-view matrix, and draws the objects of the classes in flags

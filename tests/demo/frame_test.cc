@@ -15,8 +15,10 @@
 #include "demo_input.h"
 #include "demo_state.h"
 #include "demo_world.h"
+#include "dsys.h"
 #include "image.h"
 #include "opengl.h"
+#include "rng.h"
 #include "scene.h"
 
 static const int width = 1280, height = 720;
@@ -46,6 +48,8 @@ protected:
 		anim = true;
 		wireframe = false;
 		shell_scale = 1.015f;
+		cam_dist = 6;
+		std::fill(std::begin(bnstate), std::end(bnstate), false);
 	}
 
 	static Pixels render(unsigned int msec)
@@ -144,6 +148,274 @@ TEST_F(Frame, SoftwareRendererFiltersWithoutAnisotropy)
 		glBindTexture(GL_TEXTURE_2D, img->texture());
 		glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &aniso);
 		EXPECT_EQ(aniso, 1.0f);
+	}
+}
+
+// Swaps the show's timeline for one without ramp events, so the test sets ramp[].
+class OwnTimeline {
+	dsys_demo *saved = demo;
+
+  public:
+	OwnTimeline()
+	{
+		write_file("plain.script", "0 200000 clock\n");
+		demo = dsys_open("plain.script");
+		EXPECT_NE(demo, nullptr);
+	}
+	~OwnTimeline()
+	{
+		dsys_close(demo);
+		demo = saved;
+		std::fill(std::begin(ramp), std::end(ramp), 0.0f);
+	}
+};
+
+// The shake offset, read back from the model-view matrix the frame leaves:
+// M = T(0, 0, -dist) R T(offs), so offs = R^T (translation + (0, 0, dist)).
+static Vector3 shake_offset()
+{
+	float m[16]; // column-major
+	glGetFloatv(GL_MODELVIEW_MATRIX, m);
+	Vector3 t(m[12], m[13], m[14] + cam_dist);
+	return Vector3(m[0] * t.x + m[1] * t.y + m[2] * t.z, m[4] * t.x + m[5] * t.y + m[6] * t.z,
+			m[8] * t.x + m[9] * t.y + m[10] * t.z);
+}
+
+TEST_F(Frame, ShakeGrowsWithTheRunningRamp)
+{
+	OwnTimeline timeline;
+	const unsigned int msec = 1300;
+	const float turbulence[] = {turbulence1(5.2f, 2), turbulence1(6.2f, 2), turbulence1(7.2f, 2)};
+	for(float t : turbulence) ASSERT_GT(std::fabs(t), 0.01f) << "pick a time where it shakes";
+
+	const struct {
+		float ramps[3], strength;
+	} cases[] = {
+		{{0, 0, 0}, 0.15f},
+		{{0.5f, 0, 0}, 0.55f},
+		{{1, 1, 1}, 0.15f},          // a finished ramp counts as 0
+		{{0, 0.25f, 0}, 0.35f},
+		{{0, 0, 0.75f}, 0.75f},
+		{{0.2f, 0.9f, 0.4f}, 0.87f}, // the largest wins
+		{{0.6f, 1, 0.1f}, 0.63f},
+	};
+	for(const auto &c : cases) {
+		std::copy(std::begin(c.ramps), std::end(c.ramps), ramp);
+		ASSERT_TRUE(draw_frame(msec));
+		Vector3 offs = shake_offset();
+		SCOPED_TRACE(testing::Message() << "ramps " << c.ramps[0] << " " << c.ramps[1] << " "
+										<< c.ramps[2]);
+		for(int i = 0; i < 3; i++) {
+			EXPECT_NEAR(offs[i], turbulence[i] * c.strength, 1e-4f) << "axis " << i;
+		}
+	}
+
+	// a held button stops the shake
+	anim = false;
+	ASSERT_TRUE(draw_frame(msec));
+	Vector3 still = shake_offset();
+	EXPECT_NEAR(still.length(), 0, 1e-5f);
+}
+
+// fbm1 is 0 at whole numbers, so when twice the second is whole the count is 45.
+TEST_F(Frame, GlowShellCountFollowsTheClock)
+{
+	OwnTimeline timeline;
+	bool varies = false;
+	for(unsigned int msec : {500u, 2500u, 7500u}) {
+		ASSERT_TRUE(draw_frame(msec));
+		EXPECT_EQ(num_shells, 45) << msec;
+	}
+	for(unsigned int msec = 100; msec < 5000; msec += 1130) {
+		ASSERT_TRUE(draw_frame(msec));
+		EXPECT_GE(num_shells, 24) << msec;
+		EXPECT_LE(num_shells, 66) << msec;
+		varies |= num_shells != 45;
+	}
+	EXPECT_TRUE(varies);
+}
+
+TEST_F(Frame, TheFrameRestoresTheStateItChanges)
+{
+	ASSERT_TRUE(draw_frame(2000));
+	int modelview_depth = 0, attrib_depth = 0;
+	glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &modelview_depth);
+	glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &attrib_depth);
+	EXPECT_EQ(modelview_depth, 1);
+	EXPECT_EQ(attrib_depth, 0);
+	GLboolean depth_writes = GL_FALSE;
+	glGetBooleanv(GL_DEPTH_WRITEMASK, &depth_writes);
+	EXPECT_EQ(depth_writes, GL_TRUE);
+	EXPECT_FALSE(glIsEnabled(GL_BLEND));
+	EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+	EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+	EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+	EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+// The glow alone, unclamped: an empty scene, a white mask, every shell at the
+// pumpkin's own size, drawn into a float colour buffer. The centre pixel then
+// holds both faces of every shell: 2 x (0.7, 0.5, 0.25) x the sum of the alphas.
+TEST_F(Frame, GlowShellsAddUpTheirAlphas)
+{
+	OwnTimeline timeline;
+	const int w = 128, h = 72;
+	GLuint fbo, colour, white;
+	glGenFramebuffers(1, &fbo);
+	glGenRenderbuffers(1, &colour);
+	glBindRenderbuffer(GL_RENDERBUFFER, colour);
+	glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA32F, w, h);
+	glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+	glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+	ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), (GLenum)GL_FRAMEBUFFER_COMPLETE);
+	glViewport(0, 0, w, h);
+
+	const unsigned char texel[] = {255, 255, 255, 255};
+	glGenTextures(1, &white);
+	glBindTexture(GL_TEXTURE_2D, white);
+	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+	glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+
+	Scene *show = scn;
+	Scene empty;
+	unsigned int mask = pkin_tex;
+	scn = &empty;
+	pkin_tex = white;
+	shell_scale = 1;
+	anim = false;
+	cam_theta = 0;
+	cam_phi = 25;
+
+	ASSERT_TRUE(draw_frame(500)); // 45 shells (see above)
+	float centre[4];
+	glReadPixels(w / 2, h / 2, 1, 1, GL_RGBA, GL_FLOAT, centre);
+
+	scn = show;
+	pkin_tex = mask;
+	glBindFramebuffer(GL_FRAMEBUFFER, 0);
+	glViewport(0, 0, width, height);
+	glDeleteFramebuffers(1, &fbo);
+	glDeleteRenderbuffers(1, &colour);
+	glDeleteTextures(1, &white);
+
+	// of 45 shells the first 8 (i / 45 below 0.158) have 0.3; shell i > 7 has
+	// 0.3 x 0.025 x 45^2 / i^2; together 4.08074
+	const float alpha_sum = 4.08074f;
+	EXPECT_NEAR(centre[0], 2 * 0.7f * alpha_sum, 2e-3f);
+	EXPECT_NEAR(centre[1], 2 * 0.5f * alpha_sum, 2e-3f);
+	EXPECT_NEAR(centre[2], 2 * 0.25f * alpha_sum, 2e-3f);
+}
+
+TEST_F(Frame, MouseDragSteersTheCamera)
+{
+	struct Step {
+		int button, state; // -1: a motion to (x, y) instead
+		int x, y;
+		float theta, phi, dist; // afterwards
+	};
+	cam_theta = 10;
+	cam_phi = 80;
+	const Step steps[] = {
+		{0, GLUT_DOWN, 100, 100, 10, 80, 6},
+		{-1, 0, 120, 110, 20, 85, 6},    // left: half a degree a pixel
+		{-1, 0, 120, 140, 20, 90, 6},    // pitch stops at 90
+		{-1, 0, 100, -300, 10, -90, 6},  // and at -90
+		{-1, 0, 100, -300, 10, -90, 6},  // no movement, no change
+		{2, GLUT_DOWN, 100, -300, 10, -90, 6},
+		{-1, 0, 104, -290, 12, -85, 7},  // both buttons: turn and zoom
+		{0, GLUT_UP, 104, -290, 12, -85, 7},
+		{-1, 0, 90, -320, 12, -85, 4},   // right only: a tenth of a unit a pixel
+		{-1, 0, 90, -500, 12, -85, 0},   // never closer than 0
+		{2, GLUT_UP, 90, -500, 12, -85, 0},
+		{1, GLUT_DOWN, 90, -500, 12, -85, 0},
+		{-1, 0, 150, -400, 12, -85, 0},  // the middle button does nothing
+	};
+	for(const Step &s : steps) {
+		if(s.button >= 0) {
+			mouse(s.button, s.state, s.x, s.y);
+			EXPECT_EQ(anim, s.state != GLUT_DOWN);
+		} else {
+			motion(s.x, s.y);
+		}
+		SCOPED_TRACE(testing::Message() << "after " << s.button << " at " << s.x << "," << s.y);
+		EXPECT_FLOAT_EQ(cam_theta, s.theta);
+		EXPECT_FLOAT_EQ(cam_phi, s.phi);
+		EXPECT_NEAR(cam_dist, s.dist, 1e-5f);
+	}
+
+	// a motion that goes nowhere changes nothing, not even values out of range
+	mouse(0, GLUT_DOWN, 5, 5);
+	mouse(2, GLUT_DOWN, 5, 5);
+	cam_phi = 95;
+	cam_dist = -1;
+	motion(5, 5);
+	EXPECT_EQ(cam_phi, 95);
+	EXPECT_EQ(cam_dist, -1);
+	mouse(20, GLUT_DOWN, 5, 5); // outside the recorded buttons
+	EXPECT_FALSE(anim);
+}
+
+// Projection elements in OpenGL's column-major order, for the field of view 50
+// degrees (1 / tan 25 degrees = 2.1445069), near 0.5 and far 500.
+TEST_F(Frame, ReshapeSetsThePerspective)
+{
+	const struct {
+		int w, h;
+		float x_scale; // 2.1445069 / aspect
+	} cases[] = {{640, 480, 1.6083802f}, {1280, 720, 1.2062851f}, {300, 600, 4.2890138f},
+		{800, 0, 2.1445069f / 800}};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+		reshape(c.w, c.h);
+		int viewport[4], mode = 0;
+		glGetIntegerv(GL_VIEWPORT, viewport);
+		glGetIntegerv(GL_MATRIX_MODE, &mode);
+		EXPECT_EQ(mode, GL_PROJECTION);
+		EXPECT_EQ(viewport[2], c.w);
+		EXPECT_EQ(viewport[3], c.h);
+		float m[16];
+		glGetFloatv(GL_PROJECTION_MATRIX, m);
+		const float want[16] = {c.x_scale, 0, 0, 0, 0, 2.1445069f, 0, 0, 0, 0, -500.5f / 499.5f, -1,
+			0, 0, -500.0f / 499.5f, 0};
+		for(int i = 0; i < 16; i++) EXPECT_NEAR(m[i], want[i], 2e-6f) << "element " << i;
+	}
+	reshape(width, height);
+	glMatrixMode(GL_MODELVIEW);
+}
+
+// The small pumpkins, from the generator's seed-0 sequence three draws each
+// (angle, turn, tilt): radius 4 + i / 4, angle (i + a / 2) x 0.2 pi, standing on
+// the ground half a unit down, tilted about X, turned about Y, scaled to 0.7.
+TEST_F(Frame, SmallPumpkinsSpiralOutwardsInDrawOrder)
+{
+	const std::vector<Object *> &objects = scn->get_objects();
+	ASSERT_EQ(objects.size(), 22u);
+	EXPECT_EQ(objects[1], pkin_obj);
+
+	RandGen draws;
+	for(int i = 0; i < 20; i++) {
+		float a = draws.generate_float(), turn_draw = draws.generate_float(),
+			  tilt_draw = draws.generate_float();
+		SCOPED_TRACE(testing::Message() << "pumpkin " << i);
+		const auto &m = objects[2 + i]->xform().m;
+		EXPECT_EQ(objects[2 + i]->get_mesh(), pkin_mesh);
+
+		float x = m[0][3], y = m[1][3], z = m[2][3];
+		EXPECT_NEAR(std::hypot(x, z), 4 + i / 4.0, 1e-5);
+		double angle = (i + a / 2) * 0.2 * M_PI;
+		EXPECT_NEAR(x, std::hypot(x, z) * std::cos(angle), 1e-4);
+		EXPECT_NEAR(z, std::hypot(x, z) * std::sin(angle), 1e-4);
+		EXPECT_NEAR(y, ground_func((x + 10) / 20, (10 - z) / 20, nullptr) - 0.5f, 1e-5);
+
+		// T Rx(tilt) Ry(turn) S: the local Y axis goes to (0, cos tilt, sin tilt),
+		// row 0 of the rotation is (cos turn, 0, sin turn)
+		double tilt = (40 * tilt_draw - 20) * M_PI / 180, turn = 2 * M_PI * turn_draw;
+		EXPECT_NEAR(m[0][1] / 0.7, 0, 1e-5);
+		EXPECT_NEAR(m[1][1] / 0.7, std::cos(tilt), 1e-5);
+		EXPECT_NEAR(m[2][1] / 0.7, std::sin(tilt), 1e-5);
+		EXPECT_NEAR(m[0][0] / 0.7, std::cos(turn), 1e-5);
+		EXPECT_NEAR(m[0][2] / 0.7, std::sin(turn), 1e-5);
+		EXPECT_NEAR(Vector3(m[0][0], m[1][0], m[2][0]).length(), 0.7, 1e-5);
 	}
 }
 
