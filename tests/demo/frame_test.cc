@@ -419,6 +419,39 @@ TEST_F(Frame, SmallPumpkinsSpiralOutwardsInDrawOrder)
 	}
 }
 
+static void window_position(int *x, int *y)
+{
+	glutDisplayFunc([] {}); // GLUT insists on one; the tests draw by themselves
+	glutMainLoopEvent();    // carry out the moves GLUT has queued
+	*x = glutGet(GLUT_WINDOW_X);
+	*y = glutGet(GLUT_WINDOW_Y);
+}
+
+// From a full-screen start the first 'f' goes to (50, 80); from a window, 'f'
+// twice comes back to where the window was.
+TEST_F(Frame, FullScreenKeyTogglesAndComesBack)
+{
+	int x = 0, y = 0;
+	fullscr = true;
+	keyb('f', 0, 0);
+	EXPECT_FALSE(fullscr);
+	window_position(&x, &y);
+	EXPECT_EQ(x, 50);
+	EXPECT_EQ(y, 80);
+
+	glutPositionWindow(230, 170);
+	window_position(&x, &y);
+	ASSERT_EQ(x, 230);
+	keyb('F', 0, 0);
+	EXPECT_TRUE(fullscr);
+	glutMainLoopEvent();
+	keyb('f', 0, 0);
+	EXPECT_FALSE(fullscr);
+	window_position(&x, &y);
+	EXPECT_EQ(x, 230);
+	EXPECT_EQ(y, 170);
+}
+
 TEST(World, PumpkinProfileClosesAtBothPoles)
 {
 	for(float u : {0.0f, 0.25f, 0.5f, 0.999f}) {
