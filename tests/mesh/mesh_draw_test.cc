@@ -504,3 +504,113 @@ TEST_F(MeshDraw, UnfitComponentCounts)
 	EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 	glDeleteProgram(prog);
 }
+
+// The edges of each triangle of an index list, as the wireframe draws them.
+static std::vector<unsigned int> edges_of(const std::vector<unsigned int> &tris)
+{
+	std::vector<unsigned int> lines;
+	for(size_t i = 0; i + 2 < tris.size(); i += 3) {
+		for(int e = 0; e < 3; e++) {
+			lines.push_back(tris[i + e]);
+			lines.push_back(tris[i + (e + 1) % 3]);
+		}
+	}
+	return lines;
+}
+
+// Drawn once, changed through one mutator, drawn again: every GL copy must then
+// hold what memory holds.
+TEST_F(MeshDraw, EveryMutatorRefreshesTheGLCopy)
+{
+	const float pos[] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0};
+	const float norm[] = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
+	const unsigned int tris[] = {0, 1, 2, 2, 1, 3};
+	const struct {
+		const char *what;
+		void (*change)(MeshProbe &m);
+	} cases[] = {
+		{"indices replaced",
+			[](MeshProbe &m) {
+				const unsigned int other[] = {3, 2, 1, 0, 3, 1};
+				m.set_index_data(6, other);
+			}},
+		{"positions redefined",
+			[](MeshProbe &m) {
+				const float moved[] = {5, 0, 0, 6, 0, 0, 5, 6, 0, 6, 6, 0};
+				m.set_attrib_data(MESH_ATTR_VERTEX, 3, 4, moved);
+			}},
+		{"normals redefined with four components",
+			[](MeshProbe &m) {
+				const float wide[] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+				m.set_attrib_data(MESH_ATTR_NORMAL, 4, 4, wide);
+			}},
+		{"one vertex set", [](MeshProbe &m) { m.set_attrib(MESH_ATTR_VERTEX, 3, Vector4(9, 8, 7, 1)); }},
+		{"cleared and refilled",
+			[](MeshProbe &m) {
+				m.clear();
+				const float three[] = {2, 2, 2, 3, 2, 2, 2, 3, 2};
+				const unsigned int one[] = {2, 1, 0};
+				m.set_attrib_data(MESH_ATTR_VERTEX, 3, 3, three);
+				m.set_index_data(3, one);
+			}},
+		{"cleared and refilled without indices",
+			[](MeshProbe &m) {
+				m.clear();
+				const float six[] = {2, 2, 2, 3, 2, 2, 2, 3, 2, 4, 4, 4, 5, 4, 4, 4, 5, 4};
+				m.set_attrib_data(MESH_ATTR_VERTEX, 3, 6, six);
+			}},
+		{"moved by a transform",
+			[](MeshProbe &m) {
+				Matrix4x4 shift;
+				shift.set_translation(Vector3(0, 0, 4));
+				m.apply_xform(shift);
+			}},
+		{"a vertex added immediately",
+			[](MeshProbe &m) {
+				m.normal(1, 0, 0);
+				m.vertex(4, 4, 4);
+			}},
+		{"another mesh appended",
+			[](MeshProbe &m) {
+				MeshProbe other;
+				const float far_pos[] = {7, 7, 7, 8, 7, 7, 7, 8, 7};
+				const float far_norm[] = {0, 1, 0, 0, 1, 0, 0, 1, 0};
+				const unsigned int one[] = {0, 2, 1};
+				other.set_attrib_data(MESH_ATTR_VERTEX, 3, 3, far_pos);
+				other.set_attrib_data(MESH_ATTR_NORMAL, 3, 3, far_norm);
+				other.set_index_data(3, one);
+				m.append(other);
+			}},
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		MeshProbe m;
+		m.set_attrib_data(MESH_ATTR_VERTEX, 3, 4, pos);
+		m.set_attrib_data(MESH_ATTR_NORMAL, 3, 4, norm);
+		m.set_index_data(6, tris);
+		m.draw();
+		m.draw_wire();
+		std::vector<float> old_pos = m.floats(MESH_ATTR_VERTEX), old_norm = m.floats(MESH_ATTR_NORMAL);
+		std::vector<unsigned int> old_tris = m.indices();
+
+		c.change(m);
+		ASSERT_TRUE(m.floats(MESH_ATTR_VERTEX) != old_pos || m.floats(MESH_ATTR_NORMAL) != old_norm ||
+				m.indices() != old_tris)
+				<< "the change changed nothing";
+		m.draw();
+		m.draw_wire();
+
+		EXPECT_EQ(buffer_contents<float>(GL_ARRAY_BUFFER, m.vbo(MESH_ATTR_VERTEX)), m.floats(MESH_ATTR_VERTEX));
+		if(m.has_attrib(MESH_ATTR_NORMAL)) {
+			EXPECT_EQ(buffer_contents<float>(GL_ARRAY_BUFFER, m.vbo(MESH_ATTR_NORMAL)),
+					m.floats(MESH_ATTR_NORMAL));
+		}
+		std::vector<unsigned int> triangles = m.indices();
+		if(m.is_indexed()) {
+			EXPECT_EQ(buffer_contents<unsigned int>(GL_ELEMENT_ARRAY_BUFFER, m.index_buffer()), triangles);
+		} else {
+			for(int i = 0; i < m.get_attrib_count(MESH_ATTR_VERTEX) / 3 * 3; i++) triangles.push_back(i);
+		}
+		EXPECT_EQ(buffer_contents<unsigned int>(GL_ELEMENT_ARRAY_BUFFER, m.wire_buffer()), edges_of(triangles));
+	}
+}
