@@ -127,6 +127,46 @@ TEST_F(MeshPick, RayFromInsideTakesTheFaceBehind)
 	expect_vec(hit.pos, 0, 0, -1);
 }
 
+// Faces count at any distance along the whole line, behind the origin too, once
+// the ray meets the bounding box ahead of or around its origin: two squares at
+// z = 0 and z = 4 share one box from z = 0 to 4.
+TEST_F(MeshPick, FacesBehindTheOriginCountInsideTheBox)
+{
+	Mesh pair;
+	make_square(pair);
+	Mesh far_square;
+	make_square(far_square);
+	Matrix4x4 up;
+	up.set_translation(Vector3(0, 0, 4));
+	far_square.apply_xform(up);
+	pair.append(far_square);
+
+	const struct {
+		const char *what;
+		Ray ray;
+		bool found;
+		float dist, z; // of the nearest hit
+	} cases[] = {
+		{"between, looking up: the one behind is nearer", Ray(Vector3(0.25f, 0.5f, 1), Vector3(0, 0, 1)),
+			true, -1, 0},
+		{"between, looking down", Ray(Vector3(0.25f, 0.5f, 3), Vector3(0, 0, -1)), true, -1, 4},
+		{"above, looking down", Ray(Vector3(0.25f, 0.5f, 5), Vector3(0, 0, -1)), true, 1, 4},
+		{"above, looking away: both behind", Ray(Vector3(0.25f, 0.5f, 5), Vector3(0, 0, 1)), false, 0, 0},
+		{"below, looking away", Ray(Vector3(0.25f, 0.5f, -2), Vector3(0, 0, -1)), false, 0, 0},
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		HitPoint hit;
+		bool found = false;
+		stderr_of([&] { found = pair.intersect(c.ray, &hit); });
+		ASSERT_EQ(found, c.found);
+		stderr_of([&] { EXPECT_EQ(pair.intersect(c.ray, nullptr), c.found); });
+		if(!c.found) continue;
+		EXPECT_NEAR(hit.dist, c.dist, 1e-5f);
+		expect_vec(hit.pos, 0.25f, 0.5f, c.z);
+	}
+}
+
 TEST_F(MeshPick, VertexSelection)
 {
 	Mesh m;
