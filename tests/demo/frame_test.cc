@@ -50,7 +50,11 @@ protected:
 		shell_scale = 1.015f;
 		cam_dist = 6;
 		std::fill(std::begin(bnstate), std::end(bnstate), false);
+		glViewport(0, 0, width, height);
 	}
+
+	// for tests that read state, not pixels: fewer pixels to fill per frame
+	static void small_viewport() { glViewport(0, 0, width / 8, height / 8); }
 
 	static Pixels render(unsigned int msec)
 	{
@@ -183,6 +187,7 @@ static Vector3 shake_offset()
 
 TEST_F(Frame, ShakeGrowsWithTheRunningRamp)
 {
+	small_viewport();
 	OwnTimeline timeline;
 	const unsigned int msec = 1300;
 	const float turbulence[] = {turbulence1(5.2f, 2), turbulence1(6.2f, 2), turbulence1(7.2f, 2)};
@@ -220,6 +225,7 @@ TEST_F(Frame, ShakeGrowsWithTheRunningRamp)
 // fbm1 is 0 at whole numbers, so when twice the second is whole the count is 45.
 TEST_F(Frame, GlowShellCountFollowsTheClock)
 {
+	small_viewport();
 	OwnTimeline timeline;
 	bool varies = false;
 	for(unsigned int msec : {500u, 2500u, 7500u}) {
@@ -237,6 +243,7 @@ TEST_F(Frame, GlowShellCountFollowsTheClock)
 
 TEST_F(Frame, TheFrameRestoresTheStateItChanges)
 {
+	small_viewport();
 	ASSERT_TRUE(draw_frame(2000));
 	int modelview_depth = 0, attrib_depth = 0;
 	glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &modelview_depth);
@@ -267,7 +274,10 @@ TEST_F(Frame, GlowShellsAddUpTheirAlphas)
 	glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA32F, w, h);
 	glBindFramebuffer(GL_FRAMEBUFFER, fbo);
 	glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
-	ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), (GLenum)GL_FRAMEBUFFER_COMPLETE);
+	if(glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+		glBindFramebuffer(GL_FRAMEBUFFER, 0);
+		FAIL() << "no float colour buffer";
+	}
 	glViewport(0, 0, w, h);
 
 	const unsigned char texel[] = {255, 255, 255, 255};
@@ -286,7 +296,7 @@ TEST_F(Frame, GlowShellsAddUpTheirAlphas)
 	cam_theta = 0;
 	cam_phi = 25;
 
-	ASSERT_TRUE(draw_frame(500)); // 45 shells (see above)
+	EXPECT_TRUE(draw_frame(500)); // 45 shells (see above)
 	float centre[4];
 	glReadPixels(w / 2, h / 2, 1, 1, GL_RGBA, GL_FLOAT, centre);
 
