@@ -164,26 +164,24 @@ TEST(Matrix, Projections)
 // boxes off the axis and a wide view: every element has its own value
 TEST(Matrix, ProjectionsOfUnevenBoxes)
 {
-	Matrix4x4 p;
-	p.set_perspective(M_PI / 3, 2, 1, 10);
-	const mat4_t want_persp = {{0.8660254f, 0, 0, 0},
-	                           {0, 1.7320508f, 0, 0},
-	                           {0, 0, -11.0f / 9, -20.0f / 9},
-	                           {0, 0, -1, 0}};
-	expect_near(p.m, want_persp, 1e-6f);
-
-	Matrix4x4 f;
-	f.set_frustum(-2, 1, -1, 3, 0.5f, 20);
-	const mat4_t want_frustum = {{1.0f / 3, 0, -1.0f / 3, 0},
-	                             {0, 0.25f, 0.5f, 0},
-	                             {0, 0, -20.5f / 19.5f, -20.0f / 19.5f},
-	                             {0, 0, -1, 0}};
-	expect_near(f.m, want_frustum, 1e-6f);
-
-	Matrix4x4 o;
-	o.set_orthographic(-1, 3, -2, 0, 2, 10);
-	const mat4_t want_ortho = {{0.5f, 0, 0, -0.5f}, {0, 1, 0, 1}, {0, 0, -0.25f, -1.5f}, {0, 0, 0, 1}};
-	expect_near(o.m, want_ortho, 1e-6f);
+	const struct {
+		const char *what;
+		void (*build)(Matrix4x4 &m);
+		mat4_t want;
+	} cases[] = {
+	    {"perspective, 60 degrees, twice as wide", [](Matrix4x4 &m) { m.set_perspective(M_PI / 3, 2, 1, 10); },
+	     {{0.8660254f, 0, 0, 0}, {0, 1.7320508f, 0, 0}, {0, 0, -11.0f / 9, -20.0f / 9}, {0, 0, -1, 0}}},
+	    {"frustum", [](Matrix4x4 &m) { m.set_frustum(-2, 1, -1, 3, 0.5f, 20); },
+	     {{1.0f / 3, 0, -1.0f / 3, 0}, {0, 0.25f, 0.5f, 0}, {0, 0, -20.5f / 19.5f, -20.0f / 19.5f}, {0, 0, -1, 0}}},
+	    {"orthographic", [](Matrix4x4 &m) { m.set_orthographic(-1, 3, -2, 0, 2, 10); },
+	     {{0.5f, 0, 0, -0.5f}, {0, 1, 0, 1}, {0, 0, -0.25f, -1.5f}, {0, 0, 0, 1}}},
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		Matrix4x4 m;
+		c.build(m);
+		expect_near(m.m, c.want, 1e-6f);
+	}
 }
 
 TEST(Matrix, FrustumDepthTermRoundsFromDouble)

@@ -518,6 +518,15 @@ static std::vector<unsigned int> edges_of(const std::vector<unsigned int> &tris)
 	return lines;
 }
 
+// positions and normals of nverts vertices, and nidx indices
+static void fill_mesh(Mesh &m, int nverts, const float *pos, const float *norm, int nidx,
+		const unsigned int *idx)
+{
+	m.set_attrib_data(MESH_ATTR_VERTEX, 3, nverts, pos);
+	m.set_attrib_data(MESH_ATTR_NORMAL, 3, nverts, norm);
+	m.set_index_data(nidx, idx);
+}
+
 // Drawn once, changed through one mutator, drawn again: every GL copy must then
 // hold what memory holds.
 TEST_F(MeshDraw, EveryMutatorRefreshesTheGLCopy)
@@ -576,18 +585,14 @@ TEST_F(MeshDraw, EveryMutatorRefreshesTheGLCopy)
 				const float far_pos[] = {7, 7, 7, 8, 7, 7, 7, 8, 7};
 				const float far_norm[] = {0, 1, 0, 0, 1, 0, 0, 1, 0};
 				const unsigned int one[] = {0, 2, 1};
-				other.set_attrib_data(MESH_ATTR_VERTEX, 3, 3, far_pos);
-				other.set_attrib_data(MESH_ATTR_NORMAL, 3, 3, far_norm);
-				other.set_index_data(3, one);
+				fill_mesh(other, 3, far_pos, far_norm, 3, one);
 				m.append(other);
 			}},
 	};
 	for(const auto &c : cases) {
 		SCOPED_TRACE(c.what);
 		MeshProbe m;
-		m.set_attrib_data(MESH_ATTR_VERTEX, 3, 4, pos);
-		m.set_attrib_data(MESH_ATTR_NORMAL, 3, 4, norm);
-		m.set_index_data(6, tris);
+		fill_mesh(m, 4, pos, norm, 6, tris);
 		m.draw();
 		m.draw_wire();
 		std::vector<float> old_pos = m.floats(MESH_ATTR_VERTEX), old_norm = m.floats(MESH_ATTR_NORMAL);
