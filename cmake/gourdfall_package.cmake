@@ -22,8 +22,8 @@ function(gourdfall_sibling name path)
   endif()
 endfunction()
 
-# gourdfall_package(name HEADERS a.h ... [DEPENDENCIES package ...] [PKG_CHECK prefix module]
-#                   [PC_REQUIRES module ...] [PC_LIBS flag ...] DESCRIPTION text)
+# gourdfall_package(name DESCRIPTION text HEADERS a.h ... [DEPENDENCIES package ...] [PKG_CHECK prefix module]
+#                   [PC_REQUIRES module ...] [PC_LIBS flag ...])
 # Gives the static library <name> its public include folder and gourdfall::<name> alias,
 # and installs it with its headers under include/<name>/. DEPENDENCIES are found by the
 # package config through find_dependency; PKG_CHECK recreates a PkgConfig:: target there.
@@ -63,7 +63,10 @@ function(gourdfall_package name)
       "  pkg_check_modules(${pkg_prefix} REQUIRED IMPORTED_TARGET ${pkg_module})\n"
       "endif()\n")
   endif()
-  set(package_dir ${CMAKE_CURRENT_BINARY_DIR}/package/${name})
+  # the same config serves the build tree: find_package(<name>) with <build>/packages on
+  # CMAKE_PREFIX_PATH sees what the targets in this build show their consumers
+  set(package_dir ${CMAKE_BINARY_DIR}/packages/${name})
+  export(EXPORT ${name}Targets NAMESPACE gourdfall:: FILE ${package_dir}/${name}Targets.cmake)
   configure_package_config_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/package-config.cmake.in
     ${package_dir}/${name}Config.cmake INSTALL_DESTINATION ${config_dir})
   write_basic_package_version_file(${package_dir}/${name}ConfigVersion.cmake
@@ -74,9 +77,11 @@ function(gourdfall_package name)
   # static libraries: everything they need goes into Requires and Libs, not the .private fields
   set(pc_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
   file(RELATIVE_PATH pc_prefix /${pc_dir} /)
+  string(REGEX REPLACE "/$" "" pc_prefix ${pc_prefix})
   string(REPLACE ";" " " pc_requires "${P_PC_REQUIRES}")
   string(REPLACE ";" " " pc_libs "${P_PC_LIBS}")
   set(description ${P_DESCRIPTION})
-  configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/package.pc.in ${package_dir}/${name}.pc @ONLY)
-  install(FILES ${package_dir}/${name}.pc DESTINATION ${pc_dir})
+  set(pc_file ${CMAKE_CURRENT_BINARY_DIR}/pkgconfig/${name}.pc)
+  configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/package.pc.in ${pc_file} @ONLY)
+  install(FILES ${pc_file} DESTINATION ${pc_dir})
 endfunction()
