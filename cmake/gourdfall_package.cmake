@@ -22,27 +22,35 @@ function(gourdfall_sibling name path)
   endif()
 endfunction()
 
-# gourdfall_package(name DESCRIPTION text HEADERS a.h ... [DEPENDENCIES package ...] [PKG_CHECK prefix module]
-#                   [PC_REQUIRES module ...] [PC_LIBS flag ...])
-# Gives the static library <name> its public include folder and gourdfall::<name> alias,
-# and installs it with its headers under include/<name>/. DEPENDENCIES are found by the
+# gourdfall_public_headers(name header ...): the target's consumers see copies of these
+# headers, so one it does not list cannot be reached through it; its own sources
+# include each other in place.
+function(gourdfall_public_headers name)
+  set(include_dir ${CMAKE_BINARY_DIR}/include/${name})
+  foreach(header ${ARGN})
+    get_filename_component(header_name ${header} NAME)
+    configure_file(${header} ${include_dir}/${header_name} COPYONLY)
+  endforeach()
+  target_include_directories(${name} PUBLIC
+    $<BUILD_INTERFACE:${include_dir}>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/${name}>)
+endfunction()
+
+# gourdfall_package(name DESCRIPTION text HEADERS a.h ... [DEPENDENCIES package ...]
+#                   [PKG_CHECK prefix module] [PC_REQUIRES module ...] [PC_LIBS flag ...])
+# Gives the static library <name> its public headers and gourdfall::<name> alias, and
+# installs it with its headers under include/<name>/. DEPENDENCIES are found by the
 # package config through find_dependency; PKG_CHECK recreates a PkgConfig:: target there.
 function(gourdfall_package name)
   cmake_parse_arguments(P "" "DESCRIPTION" "HEADERS;DEPENDENCIES;PKG_CHECK;PC_REQUIRES;PC_LIBS"
     ${ARGN})
 
-  # copies, so a header this target does not list cannot be reached through it
-  set(include_dir ${CMAKE_BINARY_DIR}/include/${name})
   set(headers "")
   foreach(header ${P_HEADERS})
     get_filename_component(header ${header} ABSOLUTE)
-    get_filename_component(header_name ${header} NAME)
-    configure_file(${header} ${include_dir}/${header_name} COPYONLY)
     list(APPEND headers ${header})
   endforeach()
-  target_include_directories(${name} PUBLIC
-    $<BUILD_INTERFACE:${include_dir}>
-    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/${name}>)
+  gourdfall_public_headers(${name} ${headers})
   target_compile_features(${name} PUBLIC cxx_std_17)
   add_library(gourdfall::${name} ALIAS ${name})
 

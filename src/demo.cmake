@@ -17,11 +17,12 @@ target_link_libraries(demo
   PUBLIC gourdfall::linea engine dsys audio
   PRIVATE procgen OpenGL::GL OpenGL::GLU GLEW::GLEW GLUT::GLUT)
 # not installed: the show is no library, but its consumers (main, tests) see only its headers
-set(demo_include_dir ${CMAKE_BINARY_DIR}/include/demo)
-foreach(header demo_state.h demo_world.h demo_frame.h demo_input.h opt.h)
-  configure_file(${CMAKE_CURRENT_LIST_DIR}/${header} ${demo_include_dir}/${header} COPYONLY)
-endforeach()
-target_include_directories(demo PUBLIC ${demo_include_dir})
+gourdfall_public_headers(demo
+  ${CMAKE_CURRENT_LIST_DIR}/demo_state.h
+  ${CMAKE_CURRENT_LIST_DIR}/demo_world.h
+  ${CMAKE_CURRENT_LIST_DIR}/demo_frame.h
+  ${CMAKE_CURRENT_LIST_DIR}/demo_input.h
+  ${CMAKE_CURRENT_LIST_DIR}/opt.h)
 
 add_executable(gourdfall ${CMAKE_CURRENT_LIST_DIR}/main.cc)
 target_link_libraries(gourdfall PRIVATE demo GLEW::GLEW GLUT::GLUT)
