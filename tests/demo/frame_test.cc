@@ -182,7 +182,7 @@ static Vector3 shake_offset()
 	glGetFloatv(GL_MODELVIEW_MATRIX, m);
 	Vector3 t(m[12], m[13], m[14] + cam_dist);
 	return Vector3(m[0] * t.x + m[1] * t.y + m[2] * t.z, m[4] * t.x + m[5] * t.y + m[6] * t.z,
-			m[8] * t.x + m[9] * t.y + m[10] * t.z);
+	               m[8] * t.x + m[9] * t.y + m[10] * t.z);
 }
 
 TEST_F(Frame, ShakeGrowsWithTheRunningRamp)
@@ -191,25 +191,24 @@ TEST_F(Frame, ShakeGrowsWithTheRunningRamp)
 	OwnTimeline timeline;
 	const unsigned int msec = 1300;
 	const float turbulence[] = {turbulence1(5.2f, 2), turbulence1(6.2f, 2), turbulence1(7.2f, 2)};
-	for(float t : turbulence) ASSERT_GT(std::fabs(t), 0.01f) << "pick a time where it shakes";
+	for(float t : turbulence)
+		ASSERT_GT(std::fabs(t), 0.01f) << "pick a time where it shakes";
 
 	const struct {
 		float ramps[3], strength;
 	} cases[] = {
-		{{0, 0, 0}, 0.15f},
-		{{0.5f, 0, 0}, 0.55f},
-		{{1, 1, 1}, 0.15f},          // a finished ramp counts as 0
-		{{0, 0.25f, 0}, 0.35f},
-		{{0, 0, 0.75f}, 0.75f},
-		{{0.2f, 0.9f, 0.4f}, 0.87f}, // the largest wins
-		{{0.6f, 1, 0.1f}, 0.63f},
+	    {{0, 0, 0}, 0.15f},          {{0.5f, 0, 0}, 0.55f},
+	    {{1, 1, 1}, 0.15f}, // a finished ramp counts as 0
+	    {{0, 0.25f, 0}, 0.35f},      {{0, 0, 0.75f}, 0.75f},
+	    {{0.2f, 0.9f, 0.4f}, 0.87f}, // the largest wins
+	    {{0.6f, 1, 0.1f}, 0.63f},
 	};
 	for(const auto &c : cases) {
 		std::copy(std::begin(c.ramps), std::end(c.ramps), ramp);
 		ASSERT_TRUE(draw_frame(msec));
 		Vector3 offs = shake_offset();
-		SCOPED_TRACE(testing::Message() << "ramps " << c.ramps[0] << " " << c.ramps[1] << " "
-										<< c.ramps[2]);
+		SCOPED_TRACE(testing::Message()
+		             << "ramps " << c.ramps[0] << " " << c.ramps[1] << " " << c.ramps[2]);
 		for(int i = 0; i < 3; i++) {
 			EXPECT_NEAR(offs[i], turbulence[i] * c.strength, 1e-4f) << "axis " << i;
 		}
@@ -326,19 +325,19 @@ TEST_F(Frame, MouseDragSteersTheCamera)
 	cam_theta = 10;
 	cam_phi = 80;
 	const Step steps[] = {
-		{0, GLUT_DOWN, 100, 100, 10, 80, 6},
-		{-1, 0, 120, 110, 20, 85, 6},    // left: half a degree a pixel
-		{-1, 0, 120, 140, 20, 90, 6},    // pitch stops at 90
-		{-1, 0, 100, -300, 10, -90, 6},  // and at -90
-		{-1, 0, 100, -300, 10, -90, 6},  // no movement, no change
-		{2, GLUT_DOWN, 100, -300, 10, -90, 6},
-		{-1, 0, 104, -290, 12, -85, 7},  // both buttons: turn and zoom
-		{0, GLUT_UP, 104, -290, 12, -85, 7},
-		{-1, 0, 90, -320, 12, -85, 4},   // right only: a tenth of a unit a pixel
-		{-1, 0, 90, -500, 12, -85, 0},   // never closer than 0
-		{2, GLUT_UP, 90, -500, 12, -85, 0},
-		{1, GLUT_DOWN, 90, -500, 12, -85, 0},
-		{-1, 0, 150, -400, 12, -85, 0},  // the middle button does nothing
+	    {0, GLUT_DOWN, 100, 100, 10, 80, 6},
+	    {-1, 0, 120, 110, 20, 85, 6},   // left: half a degree a pixel
+	    {-1, 0, 120, 140, 20, 90, 6},   // pitch stops at 90
+	    {-1, 0, 100, -300, 10, -90, 6}, // and at -90
+	    {-1, 0, 100, -300, 10, -90, 6}, // no movement, no change
+	    {2, GLUT_DOWN, 100, -300, 10, -90, 6},
+	    {-1, 0, 104, -290, 12, -85, 7}, // both buttons: turn and zoom
+	    {0, GLUT_UP, 104, -290, 12, -85, 7},
+	    {-1, 0, 90, -320, 12, -85, 4}, // right only: a tenth of a unit a pixel
+	    {-1, 0, 90, -500, 12, -85, 0}, // never closer than 0
+	    {2, GLUT_UP, 90, -500, 12, -85, 0},
+	    {1, GLUT_DOWN, 90, -500, 12, -85, 0},
+	    {-1, 0, 150, -400, 12, -85, 0}, // the middle button does nothing
 	};
 	for(const Step &s : steps) {
 		if(s.button >= 0) {
@@ -372,8 +371,10 @@ TEST_F(Frame, ReshapeSetsThePerspective)
 	const struct {
 		int w, h;
 		float x_scale; // 2.1445069 / aspect
-	} cases[] = {{640, 480, 1.6083802f}, {1280, 720, 1.2062851f}, {300, 600, 4.2890138f},
-		{800, 0, 2.1445069f / 800}};
+	} cases[] = {{640, 480, 1.6083802f},
+	             {1280, 720, 1.2062851f},
+	             {300, 600, 4.2890138f},
+	             {800, 0, 2.1445069f / 800}};
 	for(const auto &c : cases) {
 		SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
 		reshape(c.w, c.h);
@@ -385,9 +386,11 @@ TEST_F(Frame, ReshapeSetsThePerspective)
 		EXPECT_EQ(viewport[3], c.h);
 		float m[16];
 		glGetFloatv(GL_PROJECTION_MATRIX, m);
-		const float want[16] = {c.x_scale, 0, 0, 0, 0, 2.1445069f, 0, 0, 0, 0, -500.5f / 499.5f, -1,
-			0, 0, -500.0f / 499.5f, 0};
-		for(int i = 0; i < 16; i++) EXPECT_NEAR(m[i], want[i], 2e-6f) << "element " << i;
+		const float want[16] = {
+		    c.x_scale,        0, 0, 0, 0, 2.1445069f, 0, 0, 0, 0, -500.5f / 499.5f, -1, 0, 0,
+		    -500.0f / 499.5f, 0};
+		for(int i = 0; i < 16; i++)
+			EXPECT_NEAR(m[i], want[i], 2e-6f) << "element " << i;
 	}
 	reshape(width, height);
 	glMatrixMode(GL_MODELVIEW);
@@ -405,7 +408,7 @@ TEST_F(Frame, SmallPumpkinsSpiralOutwardsInDrawOrder)
 	RandGen draws;
 	for(int i = 0; i < 20; i++) {
 		float a = draws.generate_float(), turn_draw = draws.generate_float(),
-			  tilt_draw = draws.generate_float();
+		      tilt_draw = draws.generate_float();
 		SCOPED_TRACE(testing::Message() << "pumpkin " << i);
 		const auto &m = objects[2 + i]->xform().m;
 		EXPECT_EQ(objects[2 + i]->get_mesh(), pkin_mesh);

@@ -33,14 +33,15 @@ class PrivateScreen : public testing::Test {
 			freopen("/dev/null", "w", stderr); // its notes on displays already taken
 			std::string fd = std::to_string(fds[1]);
 			std::string screen = std::to_string(screen_w) + "x" + std::to_string(screen_h) + "x24";
-			execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
-					"tcp", (char *)nullptr);
+			execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
+			       "-nolisten", "tcp", (char *)nullptr);
 			_exit(127);
 		}
 		close(fds[1]);
 		std::string number;
 		char c;
-		while(read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+		while(read(fds[0], &c, 1) == 1 && c != '\n')
+			number += c;
 		close(fds[0]);
 		ASSERT_FALSE(number.empty()) << "Xvfb did not start";
 		setenv("DISPLAY", (":" + number).c_str(), 1);
@@ -60,8 +61,9 @@ std::string largest_window(const fs::path &dir, const std::vector<std::string> &
 {
 	int best_w = 0, best_h = 0;
 	RunResult res = run_program(dir, args, 60, [&](pid_t) {
-		std::string geometry = "xdotool search --onlyvisible --name 'ZRQ Gourdfall' getwindowgeometry "
-							   "--shell %1 2>/dev/null";
+		std::string geometry =
+		    "xdotool search --onlyvisible --name 'ZRQ Gourdfall' getwindowgeometry "
+		    "--shell %1 2>/dev/null";
 		// xdotool's --sync gives up on a screen with no windows at all: poll instead,
 		// first for the window to appear, then until it goes away with the program
 		bool seen = false;
@@ -93,8 +95,8 @@ TEST_F(PrivateScreen, NoArgumentFillsTheScreenAndTheSwitchKeepsAWindow)
 		std::vector<std::string> args;
 		const char *size;
 	} cases[] = {
-		{{GOURDFALL_BIN}, "1600x900"},
-		{{GOURDFALL_BIN, "-w"}, "1280x720"},
+	    {{GOURDFALL_BIN}, "1600x900"},
+	    {{GOURDFALL_BIN, "-w"}, "1280x720"},
 	};
 	for(const auto &c : cases) {
 		fs::path dir = make_scratch_dir("screen");

@@ -169,11 +169,20 @@ TEST(Matrix, ProjectionsOfUnevenBoxes)
 		void (*build)(Matrix4x4 &m);
 		mat4_t want;
 	} cases[] = {
-	    {"perspective, 60 degrees, twice as wide", [](Matrix4x4 &m) { m.set_perspective(M_PI / 3, 2, 1, 10); },
-	     {{0.8660254f, 0, 0, 0}, {0, 1.7320508f, 0, 0}, {0, 0, -11.0f / 9, -20.0f / 9}, {0, 0, -1, 0}}},
-	    {"frustum", [](Matrix4x4 &m) { m.set_frustum(-2, 1, -1, 3, 0.5f, 20); },
-	     {{1.0f / 3, 0, -1.0f / 3, 0}, {0, 0.25f, 0.5f, 0}, {0, 0, -20.5f / 19.5f, -20.0f / 19.5f}, {0, 0, -1, 0}}},
-	    {"orthographic", [](Matrix4x4 &m) { m.set_orthographic(-1, 3, -2, 0, 2, 10); },
+	    {"perspective, 60 degrees, twice as wide",
+	     [](Matrix4x4 &m) { m.set_perspective(M_PI / 3, 2, 1, 10); },
+	     {{0.8660254f, 0, 0, 0},
+	      {0, 1.7320508f, 0, 0},
+	      {0, 0, -11.0f / 9, -20.0f / 9},
+	      {0, 0, -1, 0}}},
+	    {"frustum",
+	     [](Matrix4x4 &m) { m.set_frustum(-2, 1, -1, 3, 0.5f, 20); },
+	     {{1.0f / 3, 0, -1.0f / 3, 0},
+	      {0, 0.25f, 0.5f, 0},
+	      {0, 0, -20.5f / 19.5f, -20.0f / 19.5f},
+	      {0, 0, -1, 0}}},
+	    {"orthographic",
+	     [](Matrix4x4 &m) { m.set_orthographic(-1, 3, -2, 0, 2, 10); },
 	     {{0.5f, 0, 0, -0.5f}, {0, 1, 0, 1}, {0, 0, -0.25f, -1.5f}, {0, 0, 0, 1}}},
 	};
 	for(const auto &c : cases) {

@@ -116,8 +116,10 @@ struct QuatD {
 
 static QuatD mul(const QuatD &a, const QuatD &b)
 {
-	return {a.s * b.s - a.x * b.x - a.y * b.y - a.z * b.z, a.s * b.x + a.x * b.s + a.y * b.z - a.z * b.y,
-	        a.s * b.y - a.x * b.z + a.y * b.s + a.z * b.x, a.s * b.z + a.x * b.y - a.y * b.x + a.z * b.s};
+	return {a.s * b.s - a.x * b.x - a.y * b.y - a.z * b.z,
+	        a.s * b.x + a.x * b.s + a.y * b.z - a.z * b.y,
+	        a.s * b.y - a.x * b.z + a.y * b.s + a.z * b.x,
+	        a.s * b.z + a.x * b.y - a.y * b.x + a.z * b.s};
 }
 
 static Quaternion along_shorter_arc(const Quaternion &from, const Quaternion &to, double t)
@@ -141,7 +143,8 @@ TEST(Quaternion, SlerpAcrossHemispheresTakesTheShorterArc)
 		Quaternion from, to;
 	} pairs[] = {
 	    {Quaternion(Vector3(0, 1, 0), 0.5f), -Quaternion(Vector3(1, 0, 0), 1.2f)},
-	    {Quaternion(Vector3(1, 2, 3).normalized(), 2.5f), Quaternion(Vector3(-1, 0.5f, 2).normalized(), -2.0f)},
+	    {Quaternion(Vector3(1, 2, 3).normalized(), 2.5f),
+	     Quaternion(Vector3(-1, 0.5f, 2).normalized(), -2.0f)},
 	};
 	for(const auto &pair : pairs) {
 		ASSERT_LT(dot_product(pair.from.v, pair.to.v) + pair.from.s * pair.to.s, 0);

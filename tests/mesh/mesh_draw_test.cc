@@ -520,7 +520,7 @@ static std::vector<unsigned int> edges_of(const std::vector<unsigned int> &tris)
 
 // positions and normals of nverts vertices, and nidx indices
 static void fill_mesh(Mesh &m, int nverts, const float *pos, const float *norm, int nidx,
-		const unsigned int *idx)
+                      const unsigned int *idx)
 {
 	m.set_attrib_data(MESH_ATTR_VERTEX, 3, nverts, pos);
 	m.set_attrib_data(MESH_ATTR_NORMAL, 3, nverts, norm);
@@ -538,56 +538,57 @@ TEST_F(MeshDraw, EveryMutatorRefreshesTheGLCopy)
 		const char *what;
 		void (*change)(MeshProbe &m);
 	} cases[] = {
-		{"indices replaced",
-			[](MeshProbe &m) {
-				const unsigned int other[] = {3, 2, 1, 0, 3, 1};
-				m.set_index_data(6, other);
-			}},
-		{"positions redefined",
-			[](MeshProbe &m) {
-				const float moved[] = {5, 0, 0, 6, 0, 0, 5, 6, 0, 6, 6, 0};
-				m.set_attrib_data(MESH_ATTR_VERTEX, 3, 4, moved);
-			}},
-		{"normals redefined with four components",
-			[](MeshProbe &m) {
-				const float wide[] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
-				m.set_attrib_data(MESH_ATTR_NORMAL, 4, 4, wide);
-			}},
-		{"one vertex set", [](MeshProbe &m) { m.set_attrib(MESH_ATTR_VERTEX, 3, Vector4(9, 8, 7, 1)); }},
-		{"cleared and refilled",
-			[](MeshProbe &m) {
-				m.clear();
-				const float three[] = {2, 2, 2, 3, 2, 2, 2, 3, 2};
-				const unsigned int one[] = {2, 1, 0};
-				m.set_attrib_data(MESH_ATTR_VERTEX, 3, 3, three);
-				m.set_index_data(3, one);
-			}},
-		{"cleared and refilled without indices",
-			[](MeshProbe &m) {
-				m.clear();
-				const float six[] = {2, 2, 2, 3, 2, 2, 2, 3, 2, 4, 4, 4, 5, 4, 4, 4, 5, 4};
-				m.set_attrib_data(MESH_ATTR_VERTEX, 3, 6, six);
-			}},
-		{"moved by a transform",
-			[](MeshProbe &m) {
-				Matrix4x4 shift;
-				shift.set_translation(Vector3(0, 0, 4));
-				m.apply_xform(shift);
-			}},
-		{"a vertex added immediately",
-			[](MeshProbe &m) {
-				m.normal(1, 0, 0);
-				m.vertex(4, 4, 4);
-			}},
-		{"another mesh appended",
-			[](MeshProbe &m) {
-				MeshProbe other;
-				const float far_pos[] = {7, 7, 7, 8, 7, 7, 7, 8, 7};
-				const float far_norm[] = {0, 1, 0, 0, 1, 0, 0, 1, 0};
-				const unsigned int one[] = {0, 2, 1};
-				fill_mesh(other, 3, far_pos, far_norm, 3, one);
-				m.append(other);
-			}},
+	    {"indices replaced",
+	     [](MeshProbe &m) {
+		     const unsigned int other[] = {3, 2, 1, 0, 3, 1};
+		     m.set_index_data(6, other);
+	     }},
+	    {"positions redefined",
+	     [](MeshProbe &m) {
+		     const float moved[] = {5, 0, 0, 6, 0, 0, 5, 6, 0, 6, 6, 0};
+		     m.set_attrib_data(MESH_ATTR_VERTEX, 3, 4, moved);
+	     }},
+	    {"normals redefined with four components",
+	     [](MeshProbe &m) {
+		     const float wide[] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+		     m.set_attrib_data(MESH_ATTR_NORMAL, 4, 4, wide);
+	     }},
+	    {"one vertex set",
+	     [](MeshProbe &m) { m.set_attrib(MESH_ATTR_VERTEX, 3, Vector4(9, 8, 7, 1)); }},
+	    {"cleared and refilled",
+	     [](MeshProbe &m) {
+		     m.clear();
+		     const float three[] = {2, 2, 2, 3, 2, 2, 2, 3, 2};
+		     const unsigned int one[] = {2, 1, 0};
+		     m.set_attrib_data(MESH_ATTR_VERTEX, 3, 3, three);
+		     m.set_index_data(3, one);
+	     }},
+	    {"cleared and refilled without indices",
+	     [](MeshProbe &m) {
+		     m.clear();
+		     const float six[] = {2, 2, 2, 3, 2, 2, 2, 3, 2, 4, 4, 4, 5, 4, 4, 4, 5, 4};
+		     m.set_attrib_data(MESH_ATTR_VERTEX, 3, 6, six);
+	     }},
+	    {"moved by a transform",
+	     [](MeshProbe &m) {
+		     Matrix4x4 shift;
+		     shift.set_translation(Vector3(0, 0, 4));
+		     m.apply_xform(shift);
+	     }},
+	    {"a vertex added immediately",
+	     [](MeshProbe &m) {
+		     m.normal(1, 0, 0);
+		     m.vertex(4, 4, 4);
+	     }},
+	    {"another mesh appended",
+	     [](MeshProbe &m) {
+		     MeshProbe other;
+		     const float far_pos[] = {7, 7, 7, 8, 7, 7, 7, 8, 7};
+		     const float far_norm[] = {0, 1, 0, 0, 1, 0, 0, 1, 0};
+		     const unsigned int one[] = {0, 2, 1};
+		     fill_mesh(other, 3, far_pos, far_norm, 3, one);
+		     m.append(other);
+	     }},
 	};
 	for(const auto &c : cases) {
 		SCOPED_TRACE(c.what);
@@ -595,27 +596,32 @@ TEST_F(MeshDraw, EveryMutatorRefreshesTheGLCopy)
 		fill_mesh(m, 4, pos, norm, 6, tris);
 		m.draw();
 		m.draw_wire();
-		std::vector<float> old_pos = m.floats(MESH_ATTR_VERTEX), old_norm = m.floats(MESH_ATTR_NORMAL);
+		std::vector<float> old_pos = m.floats(MESH_ATTR_VERTEX),
+		                   old_norm = m.floats(MESH_ATTR_NORMAL);
 		std::vector<unsigned int> old_tris = m.indices();
 
 		c.change(m);
-		ASSERT_TRUE(m.floats(MESH_ATTR_VERTEX) != old_pos || m.floats(MESH_ATTR_NORMAL) != old_norm ||
-				m.indices() != old_tris)
-				<< "the change changed nothing";
+		ASSERT_TRUE(m.floats(MESH_ATTR_VERTEX) != old_pos ||
+		            m.floats(MESH_ATTR_NORMAL) != old_norm || m.indices() != old_tris)
+		    << "the change changed nothing";
 		m.draw();
 		m.draw_wire();
 
-		EXPECT_EQ(buffer_contents<float>(GL_ARRAY_BUFFER, m.vbo(MESH_ATTR_VERTEX)), m.floats(MESH_ATTR_VERTEX));
+		EXPECT_EQ(buffer_contents<float>(GL_ARRAY_BUFFER, m.vbo(MESH_ATTR_VERTEX)),
+		          m.floats(MESH_ATTR_VERTEX));
 		if(m.has_attrib(MESH_ATTR_NORMAL)) {
 			EXPECT_EQ(buffer_contents<float>(GL_ARRAY_BUFFER, m.vbo(MESH_ATTR_NORMAL)),
-					m.floats(MESH_ATTR_NORMAL));
+			          m.floats(MESH_ATTR_NORMAL));
 		}
 		std::vector<unsigned int> triangles = m.indices();
 		if(m.is_indexed()) {
-			EXPECT_EQ(buffer_contents<unsigned int>(GL_ELEMENT_ARRAY_BUFFER, m.index_buffer()), triangles);
+			EXPECT_EQ(buffer_contents<unsigned int>(GL_ELEMENT_ARRAY_BUFFER, m.index_buffer()),
+			          triangles);
 		} else {
-			for(int i = 0; i < m.get_attrib_count(MESH_ATTR_VERTEX) / 3 * 3; i++) triangles.push_back(i);
+			for(int i = 0; i < m.get_attrib_count(MESH_ATTR_VERTEX) / 3 * 3; i++)
+				triangles.push_back(i);
 		}
-		EXPECT_EQ(buffer_contents<unsigned int>(GL_ELEMENT_ARRAY_BUFFER, m.wire_buffer()), edges_of(triangles));
+		EXPECT_EQ(buffer_contents<unsigned int>(GL_ELEMENT_ARRAY_BUFFER, m.wire_buffer()),
+		          edges_of(triangles));
 	}
 }

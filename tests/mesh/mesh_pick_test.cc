@@ -147,14 +147,15 @@ TEST_F(MeshPick, FacesBehindTheOriginCountInsideTheBox)
 		bool found;
 		float dist, z; // of the nearest hit
 	} cases[] = {
-		{"between, looking up: the one behind is nearer", Ray(Vector3(0.25f, 0.5f, 1), Vector3(0, 0, 1)),
-			true, -1, 0},
-		{"between, looking down", Ray(Vector3(0.25f, 0.5f, 3), Vector3(0, 0, -1)), true, -1, 4},
-		{"the smaller distance wins, not the closer face", Ray(Vector3(0.25f, 0.5f, 3), Vector3(0, 0, 1)),
-			true, -3, 0},
-		{"above, looking down", Ray(Vector3(0.25f, 0.5f, 5), Vector3(0, 0, -1)), true, 1, 4},
-		{"above, looking away: both behind", Ray(Vector3(0.25f, 0.5f, 5), Vector3(0, 0, 1)), false, 0, 0},
-		{"below, looking away", Ray(Vector3(0.25f, 0.5f, -2), Vector3(0, 0, -1)), false, 0, 0},
+	    {"between, looking up: the one behind is nearer",
+	     Ray(Vector3(0.25f, 0.5f, 1), Vector3(0, 0, 1)), true, -1, 0},
+	    {"between, looking down", Ray(Vector3(0.25f, 0.5f, 3), Vector3(0, 0, -1)), true, -1, 4},
+	    {"the smaller distance wins, not the closer face",
+	     Ray(Vector3(0.25f, 0.5f, 3), Vector3(0, 0, 1)), true, -3, 0},
+	    {"above, looking down", Ray(Vector3(0.25f, 0.5f, 5), Vector3(0, 0, -1)), true, 1, 4},
+	    {"above, looking away: both behind", Ray(Vector3(0.25f, 0.5f, 5), Vector3(0, 0, 1)), false,
+	     0, 0},
+	    {"below, looking away", Ray(Vector3(0.25f, 0.5f, -2), Vector3(0, 0, -1)), false, 0, 0},
 	};
 	for(const auto &c : cases) {
 		SCOPED_TRACE(c.what);

@@ -18,10 +18,10 @@ TEST(InitOpengl, EachFieldFollowsItsOwnExtensions)
 		const char *hidden;
 		GLCaps want;
 	} cases[] = {
-		{"", {1, 1, 1, 1, 1}},
-		{"-GL_ARB_fragment_shader", {0, 1, 1, 1, 1}}, // shaders need both stages
-		{"-GL_EXT_separate_specular_color", {1, 1, 0, 1, 1}},
-		{"-GL_ARB_shadow", {1, 1, 1, 1, 0}},
+	    {"", {1, 1, 1, 1, 1}},
+	    {"-GL_ARB_fragment_shader", {0, 1, 1, 1, 1}}, // shaders need both stages
+	    {"-GL_EXT_separate_specular_color", {1, 1, 0, 1, 1}},
+	    {"-GL_ARB_shadow", {1, 1, 1, 1, 0}},
 	};
 	struct Child {
 		pid_t pid;
