@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "gl_context.h"
@@ -219,6 +220,26 @@ TEST_F(Frame, ShakeGrowsWithTheRunningRamp)
 	ASSERT_TRUE(draw_frame(msec));
 	Vector3 still = shake_offset();
 	EXPECT_NEAR(still.length(), 0, 1e-5f);
+}
+
+// The show's timeline feeds ramp[i] from the event "ramp<i>": halfway through
+// each ramp in turn, that entry is 0.5 and the others hold their own events' values.
+TEST_F(Frame, EachRampEventFeedsItsOwnEntry)
+{
+	struct dsys_event *events[3];
+	for(int i = 0; i < 3; i++) {
+		events[i] = dsys_event(demo, ("ramp" + std::to_string(i)).c_str());
+		ASSERT_NE(events[i], nullptr) << i;
+	}
+	for(int i = 0; i < 3; i++) {
+		SCOPED_TRACE(testing::Message() << "halfway through ramp" << i);
+		dsys_seek(demo, (events[i]->t0 + events[i]->t1) / 2);
+		EXPECT_FLOAT_EQ(ramp[i], 0.5f);
+		for(int j = 0; j < 3; j++)
+			EXPECT_EQ(ramp[j], dsys_event_value(events[j])) << j;
+	}
+	dsys_seek(demo, 0);
+	EXPECT_EQ(ramp[0] + ramp[1] + ramp[2], 0);
 }
 
 // fbm1 is 0 at whole numbers, so when twice the second is whole the count is 45.
