@@ -31,7 +31,7 @@ class PrivateScreen : public testing::Test {
 		server = fork();
 		if(server == 0) {
 			close(fds[0]);
-			prctl(PR_SET_PDEATHSIG, SIGTERM); // never outlives the test, however it ends
+			prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlives the test, however it ends
 			freopen("/dev/null", "w", stderr); // its notes on displays already taken
 			std::string fd = std::to_string(fds[1]);
 			std::string screen = std::to_string(screen_w) + "x" + std::to_string(screen_h) + "x24";
