@@ -173,6 +173,7 @@ int read(img_pixmap *img, img_io *io)
 	int width, height;
 	rgbe_header_info info;
 	if(rgbe_read_header(io, &width, &height, &info) == -1) return -1;
+	if(img_check_declared_size("RGBE", width, height) == -1) return -1;
 	if(img_set_pixels(img, width, height, IMG_FMT_RGBF, nullptr) == -1) return -1;
 	return read_pixels(io, (float *)img->pixels, width, height);
 }

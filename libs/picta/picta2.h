@@ -5,11 +5,17 @@
 // float channels single precision with 0 to 1 as the nominal range. Rows follow each other
 // directly (width * pixelsz bytes each), row 0 first: the top row of a PNG or JPEG file.
 // Int results are 0 on success and -1 on failure.
+//
+// Limit: the readers refuse, with a message, any file that declares more than IMG_MAX_PIXELS
+// pixels (256 M, e.g. 16384 x 16384), so that a few damaged header bytes cannot make them
+// allocate gigabytes. Larger pixmaps can still be made with img_set_pixels.
 #ifndef PICTA2_H_
 #define PICTA2_H_
 
 #include <cstddef>
 #include <cstdio>
+
+const long long IMG_MAX_PIXELS = 16384LL * 16384LL;
 
 enum img_fmt {
 	IMG_FMT_GREY8,  // 1 byte per pixel
