@@ -178,9 +178,15 @@ int read(img_pixmap *img, img_io *io)
 	return read_pixels(io, (float *)img->pixels, width, height);
 }
 
+// read only; callers of the module table still find a function here
+int write(img_pixmap *, img_io *)
+{
+	fprintf(stderr, "RGBE write error: %s\n", "the format cannot be written");
+	return -1;
+}
+
 char suffix[] = ".rgbe";
-// no writer: saving under this suffix fails before any file is touched
-ftype_module module = {suffix, check, read, nullptr};
+ftype_module module = {suffix, check, read, write};
 
 } // namespace
 

@@ -54,7 +54,7 @@ void img_init(img_pixmap *img);    // empty 0 x 0 RGBA32; previous contents are 
 void img_destroy(img_pixmap *img); // release pixels and name
 img_pixmap *img_create(void);
 void img_free(img_pixmap *img); // for pixmaps from img_create
-int img_set_name(img_pixmap *img, const char *name);
+int img_set_name(img_pixmap *img, const char *name); // null: no name
 // pix may be null (all zero); -1 for sizes that are not positive or whose byte count
 // does not fit an int
 int img_set_pixels(img_pixmap *img, int w, int h, img_fmt fmt, void *pix);
@@ -96,7 +96,8 @@ void img_free_pixels(void *pix);
 // Writing: the format is chosen by the suffix of the pixmap's name
 int img_write(img_pixmap *img, img_io *io);
 int img_write_file(img_pixmap *img, FILE *fp);
-int img_save(img_pixmap *img, const char *fname); // never opens fname without a writer
+// written beside fname and renamed over it when complete: a failed save leaves fname as it was
+int img_save(img_pixmap *img, const char *fname);
 int img_save_pixels(const char *fname, void *pix, int xsz, int ysz, img_fmt fmt);
 
 // Format module registry, built on first use: RGBE, PPM, PNG, JPEG

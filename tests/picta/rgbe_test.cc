@@ -120,3 +120,19 @@ TEST(Rgbe, HeaderRules)
 	EXPECT_EQ(read_memory_capture("#?RADIANCE\n", &p.img, &messages), -1);
 	EXPECT_EQ(messages.substr(0, 17), "RGBE read error: ");
 }
+
+// callers of the module table find a writer that says why it fails
+TEST(Rgbe, WriterReportsThatTheFormatCannotBeWritten)
+{
+	ftype_module *mod = img_guess_format("picture.rgbe");
+	ASSERT_NE(mod, nullptr);
+	ASSERT_NE(mod->write, nullptr);
+	pixmap_holder p(2, 2, IMG_FMT_RGBF);
+	memory_stream s;
+	img_io io = memory_io(&s);
+	testing::internal::CaptureStderr();
+	EXPECT_EQ(mod->write(&p.img, &io), -1);
+	EXPECT_EQ(testing::internal::GetCapturedStderr(),
+	          "RGBE write error: the format cannot be written\n");
+	EXPECT_TRUE(s.data.empty());
+}
