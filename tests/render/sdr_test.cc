@@ -4,6 +4,7 @@
 #include "sdr.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -98,6 +99,25 @@ TEST_F(SdrTest, MissingFileReportsReasonWithoutCompiling)
 	EXPECT_EQ(load_shader("no-such.glsl", GL_GEOMETRY_SHADER), 0u);
 	EXPECT_EQ(GetCapturedStderr(),
 	          "failed to open shader no-such.glsl: No such file or directory\n");
+}
+
+// nothing but a regular file is read: a directory would claim a size of 2^63 - 1 bytes
+TEST_F(SdrTest, OnlyRegularFilesAreRead)
+{
+	mkdir("shader_dir", 0755);
+	struct {
+		const char *fname, *reason;
+	} cases[] = {
+	    {"shader_dir", "Is a directory"},
+	    {"/dev/null", "not a regular file"},
+	};
+	for(auto &c : cases) {
+		CaptureStderr();
+		EXPECT_EQ(load_shader(c.fname, GL_VERTEX_SHADER), 0u);
+		EXPECT_EQ(GetCapturedStderr(),
+		          std::string("failed to open shader ") + c.fname + ": " + c.reason + "\n");
+	}
+	EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 
 TEST_F(SdrTest, ShaderKindNamesInProgressLine)
