@@ -135,15 +135,15 @@ int img_write_file(img_pixmap *img, FILE *fp)
 	return img_write(img, &io);
 }
 
-// A new file beside fname, named into tmpname, with the mode fopen would give it, or the mode of
+// A new file beside path, named into tmpname, with the mode fopen would give it, or the mode of
 // the file it is to replace; null when none can be made.
-static FILE *create_temporary(const char *fname, char *tmpname, size_t size)
+static FILE *create_temporary(const char *path, char *tmpname, size_t size)
 {
 	static unsigned int serial;
 	struct stat old;
-	bool replaces = stat(fname, &old) == 0;
+	bool replaces = stat(path, &old) == 0;
 	for(int tries = 0; tries < 100; tries++) {
-		int len = snprintf(tmpname, size, "%s.%ld-%u.tmp", fname, (long)getpid(), serial++);
+		int len = snprintf(tmpname, size, "%s.%ld-%u.tmp", path, (long)getpid(), serial++);
 		if(len < 0 || (size_t)len >= size) return nullptr;
 		int fd = open(tmpname, O_WRONLY | O_CREAT | O_EXCL, 0666);
 		if(fd == -1) {
@@ -161,6 +161,28 @@ static FILE *create_temporary(const char *fname, char *tmpname, size_t size)
 	return nullptr;
 }
 
+// the writer's result; a failure to complete the file counts as the writer's
+static int write_and_close(ftype_module *mod, img_pixmap *img, FILE *fp)
+{
+	img_io io = stdio_io(fp);
+	int res = mod->write(img, &io);
+	if(fclose(fp) == EOF) res = -1;
+	return res;
+}
+
+// The old file is replaced only by a complete new one: a failed write leaves it as it was.
+static int write_replacing(ftype_module *mod, img_pixmap *img, const char *path)
+{
+	size_t size = strlen(path) + 32;
+	char *tmpname = (char *)malloc(size);
+	FILE *fp = tmpname ? create_temporary(path, tmpname, size) : nullptr;
+	int res = fp ? write_and_close(mod, img, fp) : -1;
+	if(fp && res != -1 && rename(tmpname, path) == -1) res = -1;
+	if(fp && res == -1) unlink(tmpname);
+	free(tmpname);
+	return res;
+}
+
 int img_save(img_pixmap *img, const char *fname)
 {
 	if(img_set_name(img, fname) == -1) return -1;
@@ -169,20 +191,16 @@ int img_save(img_pixmap *img, const char *fname)
 	ftype_module *mod = writer_module(img);
 	if(!mod || !mod->write || !writable(img)) return -1;
 
-	// the old file is replaced only by a complete new one: a failed write leaves it as it was
-	size_t size = strlen(fname) + 32;
-	char *tmpname = (char *)malloc(size);
-	FILE *fp = tmpname ? create_temporary(fname, tmpname, size) : nullptr;
-	if(!fp) {
-		free(tmpname);
-		return -1;
+	// devices and pipes have no contents to keep and must not be replaced: written in place
+	struct stat st;
+	if(stat(fname, &st) == 0 && !S_ISREG(st.st_mode)) {
+		FILE *fp = fopen(fname, "wb");
+		return fp ? write_and_close(mod, img, fp) : -1;
 	}
-	img_io io = stdio_io(fp);
-	int res = mod->write(img, &io);
-	if(fclose(fp) == EOF) res = -1;
-	if(res != -1 && rename(tmpname, fname) == -1) res = -1;
-	if(res == -1) unlink(tmpname);
-	free(tmpname);
+	// a link keeps pointing at the new file: the file it names is the one replaced
+	char *path = realpath(fname, nullptr);
+	int res = write_replacing(mod, img, path ? path : fname);
+	free(path);
 	return res;
 }
 

@@ -90,6 +90,19 @@ TEST(Save, FailedSaveLeavesTheOldFileAndNoTemporary)
 		EXPECT_GT(read_file(path).size(), 4096u);
 		EXPECT_EQ(entries("save_dir"), std::vector<std::string>{name});
 	}
+
+	// what is replaced is the file a link names, and devices are written in place
+	std::string target = fresh_target("save_dir", "target.png");
+	fs::create_symlink("target.png", "save_dir/link.png");
+	unsigned char pix[12] = {1, 2, 3};
+	EXPECT_EQ(img_save_pixels("save_dir/link.png", pix, 2, 2, IMG_FMT_RGB24), 0);
+	EXPECT_TRUE(fs::is_symlink("save_dir/link.png"));
+	EXPECT_EQ(read_file(target).substr(1, 3), "PNG");
+	EXPECT_EQ(entries("save_dir").size(), 2u);
+	fs::create_symlink("/dev/null", "save_dir/null.png");
+	EXPECT_EQ(img_save_pixels("save_dir/null.png", pix, 2, 2, IMG_FMT_RGB24), 0);
+	EXPECT_TRUE(fs::is_character_file("/dev/null"));
+	EXPECT_EQ(entries("save_dir").size(), 3u);
 }
 
 TEST(Save, InvalidFormatWritesNothing)
