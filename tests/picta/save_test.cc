@@ -108,7 +108,8 @@ TEST(Save, FailedSaveLeavesTheOldFileAndNoTemporary)
 TEST(Save, InvalidFormatWritesNothing)
 {
 	unsigned char pix[64] = {1, 2, 3};
-	for(int fmt : {-1, (int)NUM_IMG_FMT, 100}) {
+	// values an img_fmt can hold that name no format
+	for(int fmt : {(int)NUM_IMG_FMT, (int)NUM_IMG_FMT + 1}) {
 		SCOPED_TRACE(fmt);
 		std::string path = fresh_target("save_dir", "old.png");
 		EXPECT_EQ(img_save_pixels(path.c_str(), pix, 2, 2, (img_fmt)fmt), -1);
