@@ -53,7 +53,7 @@ struct ftype_module {
 void img_init(img_pixmap *img);    // empty 0 x 0 RGBA32; previous contents are not released
 void img_destroy(img_pixmap *img); // release pixels and name
 img_pixmap *img_create(void);
-void img_free(img_pixmap *img); // for pixmaps from img_create
+void img_free(img_pixmap *img);                      // for pixmaps from img_create
 int img_set_name(img_pixmap *img, const char *name); // null: no name
 // pix may be null (all zero); -1 for sizes that are not positive or whose byte count
 // does not fit an int
