@@ -226,13 +226,16 @@ TEST_F(MeshPick, Triangle)
 	expect_vec(tri.v[2], 0, -2, 3);
 	expect_vec(tri.get_normal(), 0, 0, -1);
 
-	const Vector3 verts[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+	// six corners, so that without indices there is a face 1 to take
+	const Vector3 verts[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}, {1, 2, 0}};
 	const unsigned int idx[] = {0, 1, 2, 2, 1, 3};
 	Triangle face(1, verts, idx);
 	EXPECT_EQ(face.id, 1);
 	expect_vec(face.v[2], 1, 1, 0);
 	Triangle triple(1, verts, nullptr);
 	expect_vec(triple.v[0], 1, 1, 0);
+	expect_vec(triple.v[1], 2, 1, 0);
+	expect_vec(triple.v[2], 1, 2, 0);
 }
 
 TEST_F(MeshPick, UnusualLayouts)
