@@ -183,6 +183,37 @@ TEST_F(MeshPick, VertexSelection)
 	    [&] { EXPECT_TRUE(twins.intersect(Ray(Vector3(0, 0, 9), Vector3(0, 0, -1)), &hit)); });
 }
 
+// The square's corners lie on its bounding box, which is flat in z: rays passing just outside
+// the box still come within the selection distance of a corner.
+TEST_F(MeshPick, VertexOnTheBoundingBox)
+{
+	Mesh m;
+	make_square(m);
+	Mesh::set_intersect_mode(ISECT_VERTICES);
+	struct {
+		const char *what;
+		Ray ray;
+		bool hit;
+		float dist;
+		Vector3 vert;
+	} cases[] = {
+	    {"beside an edge", Ray(Vector3(1.005f, 1, 1), Vector3(0, 0, -1)), true, 1, {1, 1, 0}},
+	    {"off a corner", Ray(Vector3(-0.005f, -0.005f, 1), Vector3(0, 0, -1)), true, 1, {0, 0, 0}},
+	    {"over the flat box", Ray(Vector3(-1, 1, 0.005f), Vector3(1, 0, 0)), true, 1, {0, 1, 0}},
+	    {"too far beside", Ray(Vector3(1.02f, 1, 1), Vector3(0, 0, -1)), false, 0, {}},
+	};
+	for(auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		HitPoint hit;
+		ASSERT_EQ(m.intersect(c.ray, &hit), c.hit);
+		EXPECT_EQ(m.intersect(c.ray, nullptr), c.hit);
+		if(!c.hit) continue;
+		EXPECT_NEAR(hit.dist, c.dist, 1e-5f);
+		expect_vec(*static_cast<const Vector3 *>(hit.obj), c.vert.x, c.vert.y, c.vert.z);
+	}
+	Mesh::set_intersect_mode(ISECT_DEFAULT);
+}
+
 TEST_F(MeshPick, FaceAndVertexModesTogetherStop)
 {
 	Mesh m;
