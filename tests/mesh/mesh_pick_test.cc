@@ -127,6 +127,35 @@ TEST_F(MeshPick, RayFromInsideTakesTheFaceBehind)
 	expect_vec(hit.pos, 0, 0, -1);
 }
 
+// A vertex-mode pick: the vertex the ray selects, if any, and at which parameter.
+struct VertexPick {
+	const char *what;
+	Ray ray;
+	bool hit;
+	float dist;
+	Vector3 vert;
+};
+
+static void expect_vertex_picks(const Mesh &m, std::initializer_list<VertexPick> cases)
+{
+	for(const VertexPick &c : cases) {
+		SCOPED_TRACE(c.what);
+		HitPoint hit;
+		bool found = false, found_any = false;
+		stderr_of([&] {
+			found = m.intersect(c.ray, &hit);
+			found_any = m.intersect(c.ray, nullptr);
+		});
+		ASSERT_EQ(found, c.hit);
+		EXPECT_EQ(found_any, c.hit);
+		if(!c.hit) continue;
+		EXPECT_NEAR(hit.dist, c.dist, 1e-5f);
+		const Vector3 *vert = static_cast<const Vector3 *>(hit.obj);
+		expect_vec(*vert, c.vert.x, c.vert.y, c.vert.z);
+		expect_vec(hit.pos, 0, 0, 0);
+	}
+}
+
 TEST_F(MeshPick, VertexSelection)
 {
 	Mesh m;
@@ -134,34 +163,17 @@ TEST_F(MeshPick, VertexSelection)
 	m.set_attrib_data(MESH_ATTR_VERTEX, 3, 4, pos);
 	Mesh::set_intersect_mode(ISECT_VERTICES);
 
-	struct {
-		const char *what;
-		Ray ray;
-		bool hit;
-		float dist;
-		Vector3 vert;
-	} cases[] = {
-	    {"nearest qualifying vertex",
-	     Ray(Vector3(0, 0, 0), Vector3(0, 0, 1)),
-	     true,
-	     2,
-	     {0.005f, 0, 2}},
-	    {"long direction", Ray(Vector3(0, 0, 0), Vector3(0, 0, 4)), true, 0.5f, {0.005f, 0, 2}},
-	    {"behind the origin", Ray(Vector3(0, 0, 5), Vector3(0, 0, 1)), true, -3, {0.005f, 0, 2}},
-	    {"too far from the ray", Ray(Vector3(0.03f, 0.5f, 0), Vector3(0, 0, 1)), false, 0, {}},
-	};
-	for(auto &c : cases) {
-		SCOPED_TRACE(c.what);
-		HitPoint hit;
-		bool found = false;
-		stderr_of([&] { found = m.intersect(c.ray, &hit); });
-		ASSERT_EQ(found, c.hit);
-		if(!c.hit) continue;
-		EXPECT_NEAR(hit.dist, c.dist, 1e-5f);
-		const Vector3 *vert = static_cast<const Vector3 *>(hit.obj);
-		expect_vec(*vert, c.vert.x, c.vert.y, c.vert.z);
-		expect_vec(hit.pos, 0, 0, 0);
-	}
+	expect_vertex_picks(
+	    m, {
+	           {"nearest qualifying vertex",
+	            Ray(Vector3(0, 0, 0), Vector3(0, 0, 1)),
+	            true,
+	            2,
+	            {0.005f, 0, 2}},
+	           {"long direction", Ray(Vector3(0, 0, 0), Vector3(0, 0, 4)), true, 0.5f, {0.005f, 0, 2}},
+	           {"behind the origin", Ray(Vector3(0, 0, 5), Vector3(0, 0, 1)), true, -3, {0.005f, 0, 2}},
+	           {"too far from the ray", Ray(Vector3(0.03f, 0.5f, 0), Vector3(0, 0, 1)), false, 0, {}},
+	       });
 
 	// two vertices at the same parameter: the earlier one stays
 	Mesh twins;
@@ -190,27 +202,13 @@ TEST_F(MeshPick, VertexOnTheBoundingBox)
 	Mesh m;
 	make_square(m);
 	Mesh::set_intersect_mode(ISECT_VERTICES);
-	struct {
-		const char *what;
-		Ray ray;
-		bool hit;
-		float dist;
-		Vector3 vert;
-	} cases[] = {
-	    {"beside an edge", Ray(Vector3(1.005f, 1, 1), Vector3(0, 0, -1)), true, 1, {1, 1, 0}},
-	    {"off a corner", Ray(Vector3(-0.005f, -0.005f, 1), Vector3(0, 0, -1)), true, 1, {0, 0, 0}},
-	    {"over the flat box", Ray(Vector3(-1, 1, 0.005f), Vector3(1, 0, 0)), true, 1, {0, 1, 0}},
-	    {"too far beside", Ray(Vector3(1.02f, 1, 1), Vector3(0, 0, -1)), false, 0, {}},
-	};
-	for(auto &c : cases) {
-		SCOPED_TRACE(c.what);
-		HitPoint hit;
-		ASSERT_EQ(m.intersect(c.ray, &hit), c.hit);
-		EXPECT_EQ(m.intersect(c.ray, nullptr), c.hit);
-		if(!c.hit) continue;
-		EXPECT_NEAR(hit.dist, c.dist, 1e-5f);
-		expect_vec(*static_cast<const Vector3 *>(hit.obj), c.vert.x, c.vert.y, c.vert.z);
-	}
+	expect_vertex_picks(
+	    m, {
+	           {"beside an edge", Ray(Vector3(1.005f, 1, 1), Vector3(0, 0, -1)), true, 1, {1, 1, 0}},
+	           {"off a corner", Ray(Vector3(-0.005f, -0.005f, 1), Vector3(0, 0, -1)), true, 1, {0, 0, 0}},
+	           {"over the flat box", Ray(Vector3(-1, 1, 0.005f), Vector3(1, 0, 0)), true, 1, {0, 1, 0}},
+	           {"too far beside", Ray(Vector3(1.02f, 1, 1), Vector3(0, 0, -1)), false, 0, {}},
+	       });
 	Mesh::set_intersect_mode(ISECT_DEFAULT);
 }
 
