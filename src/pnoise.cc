@@ -54,8 +54,8 @@ static LatticeAxis lattice_axis(float v, int period)
 {
 	LatticeAxis ax;
 	float t = v + 4096.0f;
-	// from 2^31 on (and for inf or NaN) int cannot hold the cell, but every float there is a
-	// multiple of 256: a lattice point of cell 0, so that is where such inputs are put
+	// from 2^31 on int cannot hold the cell, but every float there is a multiple of 256, a
+	// lattice point of cell 0: such inputs, and inf and NaN, are put there
 	if(!(fabsf(t) < 2147483648.0f)) t = 0;
 	int i = (int)t;
 	ax.b0 = (i & 255) % period;
