@@ -119,8 +119,9 @@ static float fractal_sum(float x, float y, int octaves, int period, bool absolut
 		float n = pnoise2(x * s, y * s, p);
 		res += (absolute ? fabsf(n) : n) / s;
 		s *= 2.0f;
-		// periods of 256 and more all act alike; stopping there keeps p from overflowing
-		if(p < 256) p *= 2;
+		// periods of 256 and more all act alike, and so do negative ones of that size;
+		// stopping there keeps p from overflowing
+		if(p > -256 && p < 256) p *= 2;
 	}
 	return res;
 }

@@ -99,6 +99,10 @@ TEST(Pnoise, FractalSums)
 	});
 	// the period stops doubling where it no longer matters, before it could overflow
 	EXPECT_TRUE(isfinite(pfbm2(0.3f, 0.7f, 28, 128)));
+	// a negative period is reduced by its magnitude, and stops doubling alike
+	for(int octaves : {3, 31, 40}) {
+		EXPECT_EQ(pfbm2(0.3f, 0.7f, octaves, -16), pfbm2(0.3f, 0.7f, octaves, 16)) << octaves;
+	}
 }
 
 // A period of 0 cannot divide: it is taken as no period, the noise of dbg_noise2.
