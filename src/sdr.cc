@@ -267,6 +267,10 @@ int bind_program(unsigned int prog)
 // -1 when prog cannot be made current.
 template <typename Op> static int with_program(unsigned int prog, Op op)
 {
+	// fixed function has no uniforms or attributes, and asking GL for them would leave an
+	// error pending
+	if(!prog) return -1;
+
 	GLint curr_prog;
 	glGetIntegerv(GL_CURRENT_PROGRAM, &curr_prog);
 
