@@ -45,7 +45,7 @@ static void draw_glow(float sec)
 	glPushMatrix();
 	glMultTransposeMatrixf(pkin_obj->xform()[0]);
 
-	num_shells = (int)(fbm1(sec + sec, 2) * 28.0 + 45.0);
+	num_shells = forced_shells >= 0 ? forced_shells : (int)(fbm1(sec + sec, 2) * 28.0 + 45.0);
 
 	// the emission is the same for every shell; only the alpha fades
 	const float glow_col[] = {0.7f, 0.5f, 0.25f, 1.0f};
@@ -69,15 +69,8 @@ static void draw_glow(float sec)
 	glPopAttrib();
 }
 
-bool draw_frame(unsigned int msec)
+void draw_moment(float sec)
 {
-	float sec = (float)msec / 1000.0f;
-
-	dsys_update(demo, dsys_msec_to_dtime(msec));
-	if(!dsys_is_running(demo)) {
-		return false;
-	}
-
 	float offs[3] = {0, 0, 0};
 	if(anim) {
 		animate_camera(sec, offs);
@@ -93,6 +86,15 @@ bool draw_frame(unsigned int msec)
 
 	scn->draw(DRAW_ALL);
 	draw_glow(sec);
+}
+
+bool draw_frame(unsigned int msec)
+{
+	dsys_update(demo, dsys_msec_to_dtime(msec));
+	if(!dsys_is_running(demo)) {
+		return false;
+	}
+	draw_moment((float)msec / 1000.0f);
 	return true;
 }
 

@@ -6,6 +6,9 @@
 // Returns false, drawing nothing, once the timeline has run out.
 bool draw_frame(unsigned int msec);
 
+// Draws the show at sec into the back buffer without touching the timeline.
+void draw_moment(float sec);
+
 void display();     // GLUT's display callback: draw_frame at GLUT's clock, then swap
 
 #endif
