@@ -7,7 +7,8 @@ add_library(demo STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/demo_input.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/opt.cc)
 target_include_directories(demo PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(demo PUBLIC engine dsys audio)
+find_package(Threads REQUIRED)
+target_link_libraries(demo PUBLIC engine dsys audio Threads::Threads)
 
 add_executable(gourdfall main.cc)
 target_link_libraries(gourdfall PRIVATE demo)

@@ -1,5 +1,6 @@
 // One frame: timeline, camera swing and shake, the scene, then the pumpkin's glow.
 #include "demo_frame.h"
+#include "demo_input.h"
 #include "demo_state.h"
 #include "demo_world.h"
 
@@ -12,6 +13,7 @@
 #include <GL/freeglut.h>
 
 #include "dsys.h"
+#include "light.h"
 #include "mesh.h"
 #include "object.h"
 #include "scene.h"
@@ -30,6 +32,8 @@ static void animate_camera(float sec, float offs[3])
 		offs[i] = turbulence1((float)(i + 4.0 * sec), 2) * mag;
 	}
 }
+
+static const int shells_per_flush = 8;
 
 // Additive shells of the pumpkin mesh, each a little larger and fainter.
 static void draw_glow(float sec)
@@ -51,17 +55,23 @@ static void draw_glow(float sec)
 	const float glow_col[] = {0.7f, 0.5f, 0.25f, 1.0f};
 	glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, glow_col);
 
-	for(int i = 0; i < num_shells; i++) {
-		float x = (float)i / (float)num_shells;
-		float a = (float)(0.025 / (x * x));
-		float alpha = a > 1.0f ? 0.3f : 0.3f * a;
+	// one binding of the pumpkin's arrays serves every shell
+	if(num_shells > 0 && pkin_mesh->pre_draw()) {
+		for(int i = 0; i < num_shells; i++) {
+			float x = (float)i / (float)num_shells;
+			float a = (float)(0.025 / (x * x));
+			float alpha = a > 1.0f ? 0.3f : 0.3f * a;
 
-		float black[] = {0, 0, 0, alpha};
-		glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, black);
-		glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
+			float black[] = {0, 0, 0, alpha};
+			glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, black);
+			glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
 
-		glScalef(shell_scale, shell_scale, shell_scale);
-		pkin_mesh->draw();
+			glScalef(shell_scale, shell_scale, shell_scale);
+			pkin_mesh->draw_triangles();
+			// a software rasteriser starts on the shells so far while the next are prepared
+			if((i + 1) % shells_per_flush == 0) glFlush();
+		}
+		pkin_mesh->post_draw();
 	}
 
 	glDepthMask(GL_TRUE);
@@ -69,7 +79,8 @@ static void draw_glow(float sec)
 	glPopAttrib();
 }
 
-void draw_moment(float sec)
+// Clears the frame and sets the view of the moment sec.
+static void place_camera(float sec)
 {
 	float offs[3] = {0, 0, 0};
 	if(anim) {
@@ -83,9 +94,37 @@ void draw_moment(float sec)
 	glRotatef(cam_phi, 1, 0, 0);
 	glRotatef(cam_theta, 0, 1, 0);
 	glTranslatef(offs[0], offs[1], offs[2]);
+}
 
+void draw_moment(float sec)
+{
+	place_camera(sec);
 	scn->draw(DRAW_ALL);
+	glFlush();    // the scene rasterises while the glow is prepared
 	draw_glow(sec);
+}
+
+void warm_up_frame()
+{
+	// the projection GLUT's first reshape will set; a frame that covers the
+	// screen also gets the rasteriser's first-use costs out of the way
+	GLint viewport[4];
+	glGetIntegerv(GL_VIEWPORT, viewport);
+	reshape(viewport[2], viewport[3]);
+	place_camera(0);
+
+	// object by object: the scene's own draw reports itself once, at the first frame
+	const std::vector<Light *> &lights = scn->get_lights();
+	for(int i = 0; i < (int)lights.size() && i < 8; i++) {
+		glEnable(GL_LIGHT0 + i);
+		lights[i]->setup(i);
+	}
+	for(const Object *obj : scn->get_objects()) {
+		obj->draw();
+	}
+	glFlush();
+	draw_glow(0);
+	glFinish();
 }
 
 bool draw_frame(unsigned int msec)
