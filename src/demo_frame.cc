@@ -36,8 +36,11 @@ static void animate_camera(float sec, float offs[3])
 static const int shells_per_flush = 8;
 
 // Additive shells of the pumpkin mesh, each a little larger and fainter.
-static void draw_glow(float sec)
+static void draw_glow(int shells)
 {
+	if(shells > 0) {
+		glFlush();    // what is drawn so far rasterises while the shells are prepared
+	}
 	glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT);
 	glDisable(GL_CULL_FACE);
 	glDepthMask(GL_FALSE);
@@ -49,16 +52,14 @@ static void draw_glow(float sec)
 	glPushMatrix();
 	glMultTransposeMatrixf(pkin_obj->xform()[0]);
 
-	num_shells = forced_shells >= 0 ? forced_shells : (int)(fbm1(sec + sec, 2) * 28.0 + 45.0);
-
 	// the emission is the same for every shell; only the alpha fades
 	const float glow_col[] = {0.7f, 0.5f, 0.25f, 1.0f};
 	glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, glow_col);
 
 	// one binding of the pumpkin's arrays serves every shell
-	if(num_shells > 0 && pkin_mesh->pre_draw()) {
-		for(int i = 0; i < num_shells; i++) {
-			float x = (float)i / (float)num_shells;
+	if(shells > 0 && pkin_mesh->pre_draw()) {
+		for(int i = 0; i < shells; i++) {
+			float x = (float)i / (float)shells;
 			float a = (float)(0.025 / (x * x));
 			float alpha = a > 1.0f ? 0.3f : 0.3f * a;
 
@@ -100,13 +101,13 @@ void draw_moment(float sec)
 {
 	place_camera(sec);
 	scn->draw(DRAW_ALL);
-	glFlush();    // the scene rasterises while the glow is prepared
-	draw_glow(sec);
+	num_shells = forced_shells >= 0 ? forced_shells : (int)(fbm1(sec + sec, 2) * 28.0 + 45.0);
+	draw_glow(num_shells);
 }
 
 void warm_up_frame()
 {
-	// the projection GLUT's first reshape will set; a frame that covers the
+	// the projection GLUT's first reshape will set; a scene that covers the
 	// screen also gets the rasteriser's first-use costs out of the way
 	GLint viewport[4];
 	glGetIntegerv(GL_VIEWPORT, viewport);
@@ -122,8 +123,7 @@ void warm_up_frame()
 	for(const Object *obj : scn->get_objects()) {
 		obj->draw();
 	}
-	glFlush();
-	draw_glow(0);
+	draw_glow(shells_per_flush);    // one batch has every state the glow needs
 	glFinish();
 }
 
