@@ -39,7 +39,7 @@ static const int shells_per_flush = 8;
 static void draw_glow(int shells)
 {
 	if(shells > 0) {
-		glFlush();    // what is drawn so far rasterises while the shells are prepared
+		glFlush(); // what is drawn so far rasterises while the shells are prepared
 	}
 	glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT);
 	glDisable(GL_CULL_FACE);
@@ -123,7 +123,7 @@ void warm_up_frame()
 	for(const Object *obj : scn->get_objects()) {
 		obj->draw();
 	}
-	draw_glow(shells_per_flush);    // one batch has every state the glow needs
+	draw_glow(shells_per_flush); // one batch has every state the glow needs
 	glFinish();
 }
 

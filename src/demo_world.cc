@@ -84,7 +84,8 @@ class SkinPainting {
 
 	void finish()
 	{
-		for(std::thread &w : workers) w.join();
+		for(std::thread &w : workers)
+			w.join();
 		workers.clear();
 	}
 

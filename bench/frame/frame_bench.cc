@@ -43,8 +43,8 @@ struct DirectMesh {
 
 struct DirectObject {
 	const DirectMesh *mesh;
-	float rows[16];       // row-major, for the program's world_matrix
-	float columns[16];    // the same, column-major for GL's matrix stack
+	float rows[16];    // row-major, for the program's world_matrix
+	float columns[16]; // the same, column-major for GL's matrix stack
 	float tex_columns[16];
 	GLuint tex;
 	float diffuse[4], specular[4], shininess;
@@ -53,7 +53,8 @@ struct DirectObject {
 static void to_columns(const Matrix4x4 &m, float *out)
 {
 	for(int r = 0; r < 4; r++) {
-		for(int c = 0; c < 4; c++) out[c * 4 + r] = m[r][c];
+		for(int c = 0; c < 4; c++)
+			out[c * 4 + r] = m[r][c];
 	}
 }
 
@@ -94,17 +95,19 @@ class DirectFrame {
 			to_columns(obj->xform(), d.columns);
 			to_columns(obj->tex_xform(), d.tex_columns);
 			d.tex = obj->get_texture();
-			float diffuse[] = {obj->mtl.diffuse.x, obj->mtl.diffuse.y, obj->mtl.diffuse.z, obj->mtl.alpha};
+			float diffuse[] = {obj->mtl.diffuse.x, obj->mtl.diffuse.y, obj->mtl.diffuse.z,
+			                   obj->mtl.alpha};
 			float specular[] = {obj->mtl.specular.x, obj->mtl.specular.y, obj->mtl.specular.z, 1};
 			std::copy(diffuse, diffuse + 4, d.diffuse);
 			std::copy(specular, specular + 4, d.specular);
 			d.shininess = obj->mtl.shininess;
 			objects.push_back(d);
 		}
-		glow = objects[1];    // the main pumpkin, added right after the ground
+		glow = objects[1]; // the main pumpkin, added right after the ground
 		world_matrix = glGetUniformLocation(sdr_spot, "world_matrix");
 		const Light *lt = scn->get_lights()[0];
-		float pos[] = {lt->pos.x, lt->pos.y, lt->pos.z, 1}, col[] = {lt->color.x, lt->color.y, lt->color.z, 1};
+		float pos[] = {lt->pos.x, lt->pos.y, lt->pos.z, 1},
+		      col[] = {lt->color.x, lt->color.y, lt->color.z, 1};
 		std::copy(pos, pos + 4, light_pos);
 		std::copy(col, col + 4, light_col);
 	}
@@ -117,7 +120,8 @@ class DirectFrame {
 		phi = (float)(10.0 * sin(2.0 * t) + 25.0);
 		double peak = std::max({fmod(ramp[0], 1.0), fmod(ramp[1], 1.0), fmod(ramp[2], 1.0)});
 		float mag = (float)(0.8 * peak + 0.15);
-		for(int i = 0; i < 3; i++) offs[i] = turbulence1((float)(i + 4.0 * sec), 2) * mag;
+		for(int i = 0; i < 3; i++)
+			offs[i] = turbulence1((float)(i + 4.0 * sec), 2) * mag;
 
 		glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 		glMatrixMode(GL_MODELVIEW);
@@ -216,8 +220,9 @@ static double frame_ms(const std::function<void()> &draw)
 	auto start = std::chrono::steady_clock::now();
 	draw();
 	glutSwapBuffers();
-	glFinish();    // the frame counts once it is on screen
-	return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+	glFinish(); // the frame counts once it is on screen
+	return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+	    .count();
 }
 
 static double percentile(std::vector<double> v, double p)
@@ -228,7 +233,7 @@ static double percentile(std::vector<double> v, double p)
 
 struct Case {
 	const char *name;
-	int shells;      // -1: as in the show
+	int shells; // -1: as in the show
 	int frames;
 };
 
@@ -276,12 +281,12 @@ int main(int argc, char **argv)
 	DirectFrame direct;
 
 	if(argc > 2 && strcmp(argv[1], "--dump") == 0) return dump_frames(argv[2]);
-	int scale = argc > 1 ? std::max(1, atoi(argv[1])) : 1;    // frames per case, times this
+	int scale = argc > 1 ? std::max(1, atoi(argv[1])) : 1; // frames per case, times this
 	const char *threads = getenv("LP_NUM_THREADS");
 	printf("%s, LP_NUM_THREADS=%s, %dx%d\n", (const char *)glGetString(GL_RENDERER),
 	       threads ? threads : "(default)", width, height);
 
-	draw_frame(0);    // the timeline starts at source time 0, as in the show
+	draw_frame(0); // the timeline starts at source time 0, as in the show
 	for(int i = 0; i < 3; i++) {
 		frame_ms([] { draw_frame(0); });
 		frame_ms([&] { direct.draw(0, 45); });
@@ -300,12 +305,12 @@ int main(int argc, char **argv)
 		max_diff = std::max(max_diff, d);
 		differing += d != 0;
 	}
-	printf("direct vs show at 5 s: largest channel difference %d, %ld channels differ\n\n", max_diff,
-	       differing);
+	printf("direct vs show at 5 s: largest channel difference %d, %ld channels differ\n\n",
+	       max_diff, differing);
 
 	const Case cases[] = {
-		{"show", -1, 48}, {"shells 17", 17, 24}, {"shells 45", 45, 24}, {"shells 73", 73, 24},
-		{"no glow", 0, 24},
+	    {"show", -1, 48},      {"shells 17", 17, 24}, {"shells 45", 45, 24},
+	    {"shells 73", 73, 24}, {"no glow", 0, 24},
 	};
 	printf("%-10s %12s %9s %12s %9s %10s\n", "case", "show median", "p99", "direct med", "p99",
 	       "show/direct");
@@ -334,9 +339,9 @@ int main(int argc, char **argv)
 			direct_ms.push_back(b);
 			ratio.push_back(a / b);
 		}
-		printf("%-10s %9.1f ms %6.1f ms %9.1f ms %6.1f ms %10.3f\n", c.name, percentile(show_ms, 0.5),
-		       percentile(show_ms, 0.99), percentile(direct_ms, 0.5), percentile(direct_ms, 0.99),
-		       percentile(ratio, 0.5));
+		printf("%-10s %9.1f ms %6.1f ms %9.1f ms %6.1f ms %10.3f\n", c.name,
+		       percentile(show_ms, 0.5), percentile(show_ms, 0.99), percentile(direct_ms, 0.5),
+		       percentile(direct_ms, 0.99), percentile(ratio, 0.5));
 		fflush(stdout);
 	}
 	forced_shells = -1;

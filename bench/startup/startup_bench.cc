@@ -43,7 +43,10 @@ struct Marks {
 		}
 		return -1;
 	}
-	double span(const std::string &name, int nth = 0) const { return at(name + " >", nth) - at(name + " <", nth); }
+	double span(const std::string &name, int nth = 0) const
+	{
+		return at(name + " >", nth) - at(name + " <", nth);
+	}
 	std::vector<double> all(const std::string &name) const
 	{
 		std::vector<double> times;
@@ -83,8 +86,10 @@ static bool run_once(std::vector<std::pair<std::string, double>> *rows)
 
 	std::vector<std::string> env_text = {"ALSOFT_CONF=" + conf, "STARTUP_MARKS_FILE=" + marks_path};
 	std::vector<char *> env;
-	for(std::string &e : env_text) env.push_back(&e[0]);
-	for(char **e = environ; *e; e++) env.push_back(*e);
+	for(std::string &e : env_text)
+		env.push_back(&e[0]);
+	for(char **e = environ; *e; e++)
+		env.push_back(*e);
 	env.push_back(nullptr);
 	char arg0[] = "gourdfall", arg1[] = "-w";
 	char *argv[] = {arg0, arg1, nullptr};
@@ -98,18 +103,20 @@ static bool run_once(std::vector<std::pair<std::string, double>> *rows)
 	Marks m;
 	WavFile wav;
 	bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && read_marks(marks_path, &m) &&
-			  read_wav(wav_path, &wav);
+	          read_wav(wav_path, &wav);
 	std::string cleanup = std::string("rm -rf ") + dir;
 	if(system(cleanup.c_str()) != 0 || !ok) return false;
 
 	size_t first = 0;
-	while(first < wav.samples.size() && std::fabs(wav.samples[first]) < 1e-3f) first++;
+	while(first < wav.samples.size() && std::fabs(wav.samples[first]) < 1e-3f)
+		first++;
 	double wave_start = (m.at("audio context <") + m.at("audio context >")) / 2;
 	double audible = wave_start + 1000.0 * (first / wav.channels) / wav.rate;
 
 	std::vector<double> presented = m.all("presented");
 	std::vector<double> intervals;
-	for(size_t i = 10; i < presented.size(); i++) intervals.push_back(presented[i] - presented[i - 1]);
+	for(size_t i = 10; i < presented.size(); i++)
+		intervals.push_back(presented[i] - presented[i - 1]);
 	double zero = m.at("clock read"), frame = median(intervals);
 
 	// spans that take place between two marks; a step a build lacks counts 0
@@ -127,32 +134,33 @@ static bool run_once(std::vector<std::pair<std::string, double>> *rows)
 	// pumpkin mesh once the decoding and uploads done there meanwhile are taken out
 	double paint_from = m.at("image create >"), paint_to = m.at("pumpkin mesh <");
 	double painting = paint_to - paint_from - spans_between("texture", paint_from, paint_to) -
-					  spans_between("image load", paint_from, paint_to);
+	                  spans_between("image load", paint_from, paint_to);
 	double warm_up = std::max(0.0, m.span("warm up"));
 
 	*rows = {
-		{"exec, libraries, static init", m.at("main") - start},
-		{"window and driver load", m.at("glew >") - m.at("main")},
-		{"shader compile", m.span("shader")},
-		{"terrain mesh", m.span("terrain mesh")},
-		{"image decode (grass, mask)", decoding},
-		{"texture painting (main thread)", painting},
-		{"uploads and mipmaps", textures},
-		{"pumpkin mesh", m.span("pumpkin mesh")},
-		{"warm-up frame", warm_up},
-		{"rest of the world", world_end - m.at("glew >") - m.span("shader") - m.span("terrain mesh") -
-								  decoding - painting - textures - m.span("pumpkin mesh") - warm_up},
-		{"audio device", m.span("audio device")},
-		{"music open and start", m.at("music thread") - m.at("audio device >")},
-		{"to the first clock read", zero - m.at("music thread")},
-		{"first frame (draw, swap)", presented[0] - zero},
-		{"= process start to first frame", presented[0] - start},
-		{"  process start to first audible sample", audible - start},
-		{"timeline zero - first audible sample", zero - audible},
-		{"  (uncertainty of the wave clock, +-)", m.span("audio context") / 2},
-		{"first frame on screen - timeline zero", presented[0] - zero},
-		{"median frame time", frame},
-		{"  first frame latency / median frame", (presented[0] - zero) / frame},
+	    {"exec, libraries, static init", m.at("main") - start},
+	    {"window and driver load", m.at("glew >") - m.at("main")},
+	    {"shader compile", m.span("shader")},
+	    {"terrain mesh", m.span("terrain mesh")},
+	    {"image decode (grass, mask)", decoding},
+	    {"texture painting (main thread)", painting},
+	    {"uploads and mipmaps", textures},
+	    {"pumpkin mesh", m.span("pumpkin mesh")},
+	    {"warm-up frame", warm_up},
+	    {"rest of the world", world_end - m.at("glew >") - m.span("shader") -
+	                              m.span("terrain mesh") - decoding - painting - textures -
+	                              m.span("pumpkin mesh") - warm_up},
+	    {"audio device", m.span("audio device")},
+	    {"music open and start", m.at("music thread") - m.at("audio device >")},
+	    {"to the first clock read", zero - m.at("music thread")},
+	    {"first frame (draw, swap)", presented[0] - zero},
+	    {"= process start to first frame", presented[0] - start},
+	    {"  process start to first audible sample", audible - start},
+	    {"timeline zero - first audible sample", zero - audible},
+	    {"  (uncertainty of the wave clock, +-)", m.span("audio context") / 2},
+	    {"first frame on screen - timeline zero", presented[0] - zero},
+	    {"median frame time", frame},
+	    {"  first frame latency / median frame", (presented[0] - zero) / frame},
 	};
 	return true;
 }

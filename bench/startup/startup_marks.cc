@@ -22,7 +22,7 @@
 
 struct Mark {
 	std::string name;
-	double ms;    // CLOCK_MONOTONIC
+	double ms; // CLOCK_MONOTONIC
 	long value;
 };
 
@@ -49,12 +49,13 @@ static void write_marks()
 	const char *path = getenv("STARTUP_MARKS_FILE");
 	FILE *fp = path ? fopen(path, "w") : nullptr;
 	if(!fp) return;
-	for(const Mark &m : marks()) fprintf(fp, "%s %.3f %ld\n", m.name.c_str(), m.ms, m.value);
+	for(const Mark &m : marks())
+		fprintf(fp, "%s %.3f %ld\n", m.name.c_str(), m.ms, m.value);
 	fclose(fp);
 }
 
 // Runs call between two marks, "<name> <" and "<name> >".
-template<class F> static auto around(const char *name, F call)
+template <class F> static auto around(const char *name, F call)
 {
 	struct After {
 		const char *name;
@@ -78,7 +79,7 @@ int __real_pthread_create(pthread_t *t, const pthread_attr_t *attr, void *(*fn)(
 
 int __wrap_glutCreateWindow(const char *title)
 {
-	mark("main");    // the window is the show's first call
+	mark("main"); // the window is the show's first call
 	return around("window", [&] { return __real_glutCreateWindow(title); });
 }
 
@@ -108,7 +109,7 @@ void __wrap_glutSwapBuffers()
 	mark("presented");
 	if(++swaps == frames_shown) {
 		write_marks();
-		cleanup();    // as Escape does: the music thread stops, the wave file is closed
+		cleanup(); // as Escape does: the music thread stops, the wave file is closed
 		exit(0);
 	}
 }
@@ -127,23 +128,23 @@ int __wrap_pthread_create(pthread_t *t, const pthread_attr_t *attr, void *(*fn)(
 }
 
 // C++ functions are wrapped by their mangled names.
-#define WRAP(mangled, ret, params, args, name)                                  \
-	extern "C" ret __real_##mangled params;                                      \
-	extern "C" ret __wrap_##mangled params                                       \
-	{                                                                            \
-		return around(name, [&] { return __real_##mangled args; });              \
+#define WRAP(mangled, ret, params, args, name)                                                     \
+	extern "C" ret __real_##mangled params;                                                        \
+	extern "C" ret __wrap_##mangled params                                                         \
+	{                                                                                              \
+		return around(name, [&] { return __real_##mangled args; });                                \
 	}
 
 WRAP(_Z19create_program_loadPKcS0_, unsigned int, (const char *v, const char *p), (v, p), "shader")
-WRAP(_ZN5Image4loadEPKc, bool, (Image *img, const char *fname), (img, fname), "image load")
-WRAP(_ZN5Image6createEiiPh, bool, (Image *img, int w, int h, unsigned char *px), (img, w, h, px),
+WRAP(_ZN5Image4loadEPKc, bool, (Image * img, const char *fname), (img, fname), "image load")
+WRAP(_ZN5Image6createEiiPh, bool, (Image * img, int w, int h, unsigned char *px), (img, w, h, px),
      "image create")
 WRAP(_ZNK5Image7textureEv, unsigned int, (const Image *img), (img), "texture")
 WRAP(_Z13gen_heightmapP4MeshffiiPFfffPvES1_, void,
-     (Mesh *m, float w, float h, int u, int v, float (*f)(float, float, void *), void *c),
+     (Mesh * m, float w, float h, int u, int v, float (*f)(float, float, void *), void *c),
      (m, w, h, u, v, f, c), "terrain mesh")
 WRAP(_Z9gen_revolP4MeshiiPF7Vector2ffPvES2_, void,
-     (Mesh *m, int u, int v, Vector2 (*f)(float, float, void *), void *c), (m, u, v, f, c),
+     (Mesh * m, int u, int v, Vector2 (*f)(float, float, void *), void *c), (m, u, v, f, c),
      "pumpkin mesh")
 WRAP(_Z10init_audiov, bool, (), (), "audio device")
 

@@ -181,13 +181,13 @@ TEST_F(Frame, FramesMatchTheGlowDrawnShellByShell)
 {
 	struct {
 		unsigned int msec;
-		int shells;    // -1: the show's count
+		int shells; // -1: the show's count
 	} cases[] = {{5000, -1}, {33300, -1}, {61800, -1}, {12500, 17}, {47000, 73}};
 	for(auto c : cases) {
 		forced_shells = c.shells;
 		Pixels drawn = render(c.msec);
 		int shells = num_shells;
-		forced_shells = 0;    // the scene alone, then the plain shells
+		forced_shells = 0; // the scene alone, then the plain shells
 		render(c.msec);
 		draw_glow_shell_by_shell(shells);
 		EXPECT_TRUE(drawn.rgb == read_back().rgb) << c.msec << " ms, " << shells << " shells";
@@ -218,7 +218,8 @@ TEST_F(Frame, ThePumpkinSkinIsPaintedPixelForPixel)
 			Vector3 col = pkin_col * s;
 			float rgb[] = {col.x, col.y, col.z};
 			for(int c = 0; c < 3; c++) {
-				unsigned char want = rgb[c] > 1.0f ? 255 : (rgb[c] < 0.0f ? 0 : (unsigned char)(rgb[c] * 255.0f));
+				unsigned char want =
+				    rgb[c] > 1.0f ? 255 : (rgb[c] < 0.0f ? 0 : (unsigned char)(rgb[c] * 255.0f));
 				wrong += px[c] != want;
 			}
 			wrong += px[3] != 255;

@@ -388,7 +388,7 @@ TEST_F(MeshDraw, TrianglesDrawnManyTimesUnderOnePreparation)
 		ASSERT_TRUE(m.pre_draw());
 		m.draw_triangles();
 		EXPECT_EQ(binding(GL_ELEMENT_ARRAY_BUFFER_BINDING), 0);
-		glTranslatef(1, 0, 0);    // the second copy covers the right half
+		glTranslatef(1, 0, 0); // the second copy covers the right half
 		m.draw_triangles();
 		glLoadIdentity();
 		m.post_draw();
