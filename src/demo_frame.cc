@@ -80,6 +80,11 @@ static void draw_glow(int shells)
 	glPopAttrib();
 }
 
+static int shell_count(float sec)
+{
+	return forced_shells >= 0 ? forced_shells : (int)(fbm1(sec + sec, 2) * 28.0 + 45.0);
+}
+
 // Clears the frame and sets the view of the moment sec.
 static void place_camera(float sec)
 {
@@ -101,14 +106,14 @@ void draw_moment(float sec)
 {
 	place_camera(sec);
 	scn->draw(DRAW_ALL);
-	num_shells = forced_shells >= 0 ? forced_shells : (int)(fbm1(sec + sec, 2) * 28.0 + 45.0);
+	num_shells = shell_count(sec);
 	draw_glow(num_shells);
 }
 
 void warm_up_frame()
 {
-	// the projection GLUT's first reshape will set; a scene that covers the
-	// screen also gets the rasteriser's first-use costs out of the way
+	// the projection GLUT's first reshape will set; the whole first moment also
+	// gets the rasteriser's first-use costs out of the way
 	GLint viewport[4];
 	glGetIntegerv(GL_VIEWPORT, viewport);
 	reshape(viewport[2], viewport[3]);
@@ -123,7 +128,7 @@ void warm_up_frame()
 	for(const Object *obj : scn->get_objects()) {
 		obj->draw();
 	}
-	draw_glow(shells_per_flush); // one batch has every state the glow needs
+	draw_glow(shell_count(0));
 	glFinish();
 }
 
