@@ -22,7 +22,10 @@ class Scene {
 	void add_light(Light *lt);
 
 	void clear(); // deletes every object and light
-	const std::vector<Object *> &get_objects() const { return objects; } // insertion order
+
+	// read-only views, for callers that draw or inspect the objects themselves
+	const std::vector<Object *> &get_objects() const { return objects; }
+	const std::vector<Light *> &get_lights() const { return lights; }
 
 	// Enables the first GL_MAX_LIGHTS lights, placed through the current
 	// model-view matrix, and draws the objects of the classes in flags
