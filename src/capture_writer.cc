@@ -82,7 +82,7 @@ void FrameWriter::run()
 		{
 			std::unique_lock<std::mutex> guard(lock);
 			changed.wait(guard, [this] { return closing || !queue.empty(); });
-			if(queue.empty()) break;
+			if(queue.empty()) return;
 			pixels = queue.front();
 			queue.pop_front();
 			k = written;
@@ -97,7 +97,6 @@ void FrameWriter::run()
 		free_buffers.push_back(pixels);
 		changed.notify_all();
 	}
-	send_audio(written); // a capture cut short: its sound ends with its last frame
 }
 
 bool FrameWriter::finish()

@@ -105,11 +105,24 @@ TEST(Capture, SoundIsTheSoundtrackSampleForSampleAcrossItsLoopPoint)
 	EXPECT_TRUE(std::any_of(expected.begin() + after_loop * 2, expected.end(), [](short s) { return s != 0; }));
 }
 
+// The first frame of an MP4, decoded by ffmpeg to RGB, top row first.
+static std::vector<unsigned char> first_mp4_frame(const fs::path &file)
+{
+	std::string cmd = "ffmpeg -v error -i '" + file.string() + "' -frames:v 1 -f rawvideo -pix_fmt rgb24 pipe:1";
+	std::vector<unsigned char> rgb;
+	FILE *p = popen(cmd.c_str(), "r");
+	unsigned char block[65536];
+	size_t got;
+	while(p && (got = fread(block, 1, sizeof block, p)) > 0) rgb.insert(rgb.end(), block, block + got);
+	if(p) pclose(p);
+	return rgb;
+}
+
 TEST(Capture, Mp4IsH264AndAacWithFramesAndSoundTogether)
 {
 	fs::path dir = make_scratch_dir("mp4");
-	RunResult res =
-		run_capture(dir, {"--size", "320x180", "--fps", "30", "--from", "20", "--to", "21", "-q"});
+	const std::vector<std::string> args = {"--size", "320x180", "--fps", "30", "--from", "20", "--to", "21", "-q"};
+	RunResult res = run_capture(dir, args);
 	ASSERT_EQ(res.status, 0) << res.err;
 	ASSERT_TRUE(fs::exists(dir / "gourdfall.mp4")); // the default name
 
@@ -128,6 +141,23 @@ TEST(Capture, Mp4IsH264AndAacWithFramesAndSoundTogether)
 	EXPECT_EQ(number(video, "start_time"), 0);
 	EXPECT_EQ(number(audio, "start_time"), 0);
 	EXPECT_NEAR(number(audio, "duration"), number(video, "duration"), 1.0 / 30);
+
+	// the same picture as the PNG frame, the right way up, but for the encoder's losses
+	std::vector<std::string> png_args = args;
+	png_args.insert(png_args.end(), {"--to", "20.01", "--png", "png"});
+	ASSERT_EQ(run_capture(dir, png_args).status, 0);
+	Frame png;
+	ASSERT_TRUE(load_frame(frame_path(dir / "png", 0), &png));
+	std::vector<unsigned char> mp4 = first_mp4_frame(dir / "gourdfall.mp4");
+	ASSERT_EQ(mp4.size(), png.rgb.size());
+	double difference = 0, flipped = 0;
+	for(size_t i = 0; i < mp4.size(); i++) {
+		size_t row = i / (320 * 3), mirror = (179 - row) * 320 * 3 + i % (320 * 3);
+		difference += std::abs(mp4[i] - png.rgb[i]);
+		flipped += std::abs(mp4[i] - png.rgb[mirror]);
+	}
+	EXPECT_LT(difference / mp4.size(), 3.0);
+	EXPECT_GT(flipped / mp4.size(), 3 * difference / mp4.size());
 }
 
 TEST(Capture, BadOptionsAreRefusedWithStatusTwoBeforeAnyWork)
