@@ -23,7 +23,8 @@ static std::string egl_failure(const char *step)
 
 static bool create_egl_context(std::string *error)
 {
-	egl_display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+	egl_display =
+	    eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
 	EGLint major, minor;
 	if(egl_display == EGL_NO_DISPLAY || !eglInitialize(egl_display, &major, &minor)) {
 		*error = egl_failure("eglInitialize");

@@ -16,8 +16,8 @@
 #include <vector>
 
 static const char *const ffmpeg_missing =
-	"ffmpeg was not found on PATH: install it (apt-get install ffmpeg), or write PNG frames "
-	"and a WAV with --png DIR";
+    "ffmpeg was not found on PATH: install it (apt-get install ffmpeg), or write PNG frames "
+    "and a WAV with --png DIR";
 
 static bool ffmpeg_on_path()
 {
@@ -84,10 +84,10 @@ static std::vector<std::string> ffmpeg_arguments(const EncoderSettings &s)
 	        "-video_size", size, "-framerate", fps, "-i", "pipe:0",
 	        // sound: interleaved 16-bit PCM
 	        "-probesize", "32", "-analyzeduration", "0", "-f", "s16le", "-sample_rate",
-	        std::to_string(s.rate), "-ch_layout", s.channels == 1 ? "mono" : "stereo", "-i", "pipe:3",
-	        "-map", "0:v:0", "-map", "1:a:0", "-vf", "vflip",
-	        "-c:v", "libx264", "-preset", "fast", "-crf", "18", "-pix_fmt", "yuv420p",
-	        "-fps_mode", "cfr", "-c:a", "aac", "-b:a", "192k",
+	        std::to_string(s.rate), "-ch_layout", s.channels == 1 ? "mono" : "stereo", "-i",
+	        "pipe:3", "-map", "0:v:0", "-map", "1:a:0", "-vf", "vflip", "-c:v", "libx264",
+	        "-preset", "fast", "-crf", "18", "-pix_fmt", "yuv420p", "-fps_mode", "cfr", "-c:a",
+	        "aac", "-b:a", "192k",
 	        // file: keeps a name with a colon or a leading dash a plain file name
 	        "-f", "mp4", "file:" + s.output};
 }
@@ -118,7 +118,8 @@ bool FfmpegEncoder::start(const EncoderSettings &settings)
 
 	std::vector<std::string> args = ffmpeg_arguments(settings);
 	std::vector<char *> argv;
-	for(std::string &a : args) argv.push_back(a.data());
+	for(std::string &a : args)
+		argv.push_back(a.data());
 	argv.push_back(nullptr);
 
 	int video[2], audio[2];

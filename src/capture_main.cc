@@ -112,7 +112,8 @@ static bool render_frames(Capture &cap)
 		if(readback.pending() == readback.depth()) ok = deliver_oldest();
 		progress.update(writer.frames_written());
 	}
-	while(ok && readback.pending()) ok = deliver_oldest();
+	while(ok && readback.pending())
+		ok = deliver_oldest();
 
 	bool written = writer.finish();
 	cap.frames = writer.frames_written();
@@ -130,8 +131,9 @@ static int capture_show(Capture &cap)
 	max_capture_size(&max_width, &max_height);
 	if(opt.width > max_width || opt.height > max_height) {
 		return fail("--size " + std::to_string(opt.width) + "x" + std::to_string(opt.height) +
-		            ": larger than this driver's largest frame, " + std::to_string(max_width) + "x" +
-		            std::to_string(max_height), 2);
+		                ": larger than this driver's largest frame, " + std::to_string(max_width) +
+		                "x" + std::to_string(max_height),
+		            2);
 	}
 	CaptureFramebuffer framebuffer;
 	std::string error;
@@ -158,7 +160,9 @@ static int capture_show(Capture &cap)
 		return 130;
 	}
 	if(!opt.quiet) {
-		fprintf(stderr, "gourdfall-capture: %ld frames of %dx%d at %d fps written to %s in %.1f s (%.2f frames per second)\n",
+		fprintf(stderr,
+		        "gourdfall-capture: %ld frames of %dx%d at %d fps written to %s in %.1f s (%.2f "
+		        "frames per second)\n",
 		        cap.frames, opt.width, opt.height, opt.fps, where.c_str(), cap.seconds,
 		        cap.seconds > 0 ? cap.frames / cap.seconds : 0.0);
 	}
@@ -185,12 +189,14 @@ int main(int argc, char **argv)
 	CaptureStretch stretch = make_stretch(opt.from, opt.to, opt.fps, duration);
 	if(stretch.frames == 0) {
 		return fail("--from " + number_text(opt.from) + ": the show ends at " +
-		            number_text(duration) + " s", 2);
+		                number_text(duration) + " s",
+		            2);
 	}
 
 	SoundtrackReader audio;
 	if(!audio.open(soundtrack_file)) {
-		return fail("cannot decode the soundtrack " + std::string(soundtrack_file) + "; " + data_hint);
+		return fail("cannot decode the soundtrack " + std::string(soundtrack_file) + "; " +
+		            data_hint);
 	}
 
 	// a dead ffmpeg shows as EPIPE on the next write, not as a signal that ends the capture
@@ -215,8 +221,11 @@ int main(int argc, char **argv)
 	sigaction(SIGINT, &sa, nullptr);
 
 	bool mp4 = opt.png_dir.empty();
-	EncoderSettings settings = {opt.output, opt.width, opt.height, opt.fps, audio.channels(), audio.rate()};
-	Capture cap = {opt, stretch, audio, mp4 ? (FrameSink &)encoder : png, mp4 ? &encoder : nullptr, settings, {}, 0, 0};
+	EncoderSettings settings = {opt.output, opt.width,        opt.height,
+	                            opt.fps,    audio.channels(), audio.rate()};
+	Capture cap = {
+	    opt, stretch, audio, mp4 ? (FrameSink &)encoder : png, mp4 ? &encoder : nullptr, settings,
+	    {},  0,       0};
 	int status = capture_show(cap);
 	destroy_capture_context();
 	return status;

@@ -57,7 +57,10 @@ static bool parse_size(const char *text, int *width, int *height)
 	       parse_int(s.substr(x + 1).c_str(), 1, max_side, height);
 }
 
-static std::string quoted(const char *text) { return std::string("'") + text + "'"; }
+static std::string quoted(const char *text)
+{
+	return std::string("'") + text + "'";
+}
 
 static std::string seconds_text(double sec)
 {
@@ -72,24 +75,34 @@ enum { OPT_FPS = 256, OPT_SIZE, OPT_FROM, OPT_TO, OPT_PNG, OPT_HELP };
 static std::string option_name(int code)
 {
 	switch(code) {
-	case OPT_FPS: return "--fps";
-	case OPT_SIZE: return "--size";
-	case OPT_FROM: return "--from";
-	case OPT_TO: return "--to";
-	case OPT_PNG: return "--png";
-	case 'o': return "-o";
-	default: return std::string("-") + (char)code;
+	case OPT_FPS:
+		return "--fps";
+	case OPT_SIZE:
+		return "--size";
+	case OPT_FROM:
+		return "--from";
+	case OPT_TO:
+		return "--to";
+	case OPT_PNG:
+		return "--png";
+	case 'o':
+		return "-o";
+	default:
+		return std::string("-") + (char)code;
 	}
 }
 
 bool parse_capture_options(int argc, char **argv, CaptureOptions *opt, std::string *error)
 {
-	static const option long_options[] = {
-		{"fps", required_argument, 0, OPT_FPS},   {"size", required_argument, 0, OPT_SIZE},
-		{"from", required_argument, 0, OPT_FROM}, {"to", required_argument, 0, OPT_TO},
-		{"png", required_argument, 0, OPT_PNG},   {"output", required_argument, 0, 'o'},
-		{"quiet", no_argument, 0, 'q'},           {"help", no_argument, 0, OPT_HELP},
-		{0, 0, 0, 0}};
+	static const option long_options[] = {{"fps", required_argument, 0, OPT_FPS},
+	                                      {"size", required_argument, 0, OPT_SIZE},
+	                                      {"from", required_argument, 0, OPT_FROM},
+	                                      {"to", required_argument, 0, OPT_TO},
+	                                      {"png", required_argument, 0, OPT_PNG},
+	                                      {"output", required_argument, 0, 'o'},
+	                                      {"quiet", no_argument, 0, 'q'},
+	                                      {"help", no_argument, 0, OPT_HELP},
+	                                      {0, 0, 0, 0}};
 
 	bool output_given = false;
 	opterr = 0;
@@ -108,7 +121,8 @@ bool parse_capture_options(int argc, char **argv, CaptureOptions *opt, std::stri
 		case OPT_SIZE:
 			if(!parse_size(arg, &opt->width, &opt->height)) {
 				*error = "--size: expected WIDTHxHEIGHT in pixels, each from 1 to 16384 (e.g. "
-				         "1920x1080), got " + quoted(arg);
+				         "1920x1080), got " +
+				         quoted(arg);
 				return false;
 			}
 			break;
@@ -133,11 +147,19 @@ bool parse_capture_options(int argc, char **argv, CaptureOptions *opt, std::stri
 				opt->png_dir = arg;
 			}
 			break;
-		case 'q': opt->quiet = true; break;
+		case 'q':
+			opt->quiet = true;
+			break;
 		case 'h':
-		case OPT_HELP: opt->help = true; break;
-		case ':': *error = "option " + std::string(argv[optind - 1]) + " needs a value"; return false;
-		default: *error = "unknown or ambiguous option: " + std::string(argv[optind - 1]); return false;
+		case OPT_HELP:
+			opt->help = true;
+			break;
+		case ':':
+			*error = "option " + std::string(argv[optind - 1]) + " needs a value";
+			return false;
+		default:
+			*error = "unknown or ambiguous option: " + std::string(argv[optind - 1]);
+			return false;
 		}
 	}
 	if(optind < argc) {

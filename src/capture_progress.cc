@@ -20,8 +20,8 @@ std::string progress_text(long done, long total, double elapsed_sec)
 }
 
 ProgressLine::ProgressLine(long total, bool quiet, FILE *out)
-	: total(total), quiet(quiet), terminal(isatty(fileno(out))), out(out),
-	  started(std::chrono::steady_clock::now()), last_shown(started)
+    : total(total), quiet(quiet), terminal(isatty(fileno(out))), out(out),
+      started(std::chrono::steady_clock::now()), last_shown(started)
 {
 }
 

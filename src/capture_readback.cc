@@ -7,7 +7,7 @@
 #include <cstring>
 
 PixelReadback::PixelReadback(int width, int height, int depth)
-	: width(width), height(height), buffers(depth)
+    : width(width), height(height), buffers(depth)
 {
 	glGenBuffers(depth, buffers.data());
 	for(unsigned int pbo : buffers) {

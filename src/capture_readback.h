@@ -11,10 +11,11 @@ class PixelReadback {
 	explicit PixelReadback(int width, int height, int depth = 3);
 	~PixelReadback();
 
-	void start();         // reads the current read framebuffer, as RGBA bytes, rows bottom-up
+	void start(); // reads the current read framebuffer, as RGBA bytes, rows bottom-up
 	int pending() const { return count; }
 	int depth() const { return (int)buffers.size(); }
-	bool take_oldest(unsigned char *dest); // waits for the oldest frame, copies it; false: unmappable
+	bool
+	take_oldest(unsigned char *dest); // waits for the oldest frame, copies it; false: unmappable
 
   private:
 	int width, height;

@@ -9,7 +9,7 @@ struct CaptureStretch {
 	int fps;
 	long frames;
 
-	unsigned int frame_msec(long k) const; // show time of frame k, rounded to whole milliseconds
+	unsigned int frame_msec(long k) const;  // show time of frame k, rounded to whole milliseconds
 	long sample_at(long k, int rate) const; // sample of show time where frame k starts
 	long samples_in(long k, int rate) const { return sample_at(k + 1, rate) - sample_at(k, rate); }
 };

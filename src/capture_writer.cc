@@ -5,14 +5,15 @@
 
 FrameWriter::FrameWriter(FrameSink *sink, SoundtrackReader *audio, const CaptureStretch &stretch,
                          size_t frame_bytes, int count)
-	: sink(sink), audio(audio), stretch(stretch),
-	  buffers(count, std::vector<unsigned char>(frame_bytes)), end(stretch.frames)
+    : sink(sink), audio(audio), stretch(stretch),
+      buffers(count, std::vector<unsigned char>(frame_bytes)), end(stretch.frames)
 {
 	// whole frames of sound that cover the sink's lead in samples
 	long per_frame = std::max(1L, stretch.samples_in(0, audio->rate()));
 	lead = (sink->audio_lead() + per_frame - 1) / per_frame;
 
-	for(auto &b : buffers) free_buffers.push_back(b.data());
+	for(auto &b : buffers)
+		free_buffers.push_back(b.data());
 	thread = std::thread(&FrameWriter::run, this);
 }
 
@@ -60,7 +61,8 @@ bool FrameWriter::send_audio(long frames)
 	}
 	if(frames <= audio_end) return true;
 
-	long samples = stretch.sample_at(frames, audio->rate()) - stretch.sample_at(audio_end, audio->rate());
+	long samples =
+	    stretch.sample_at(frames, audio->rate()) - stretch.sample_at(audio_end, audio->rate());
 	std::vector<short> pcm(samples * audio->channels());
 	if(!audio->read(pcm.data(), samples)) {
 		fail("the soundtrack gave no samples");

@@ -22,12 +22,14 @@ static const int fps = 60;
 static double capture_fps(const char *size)
 {
 	char cmd[512];
-	snprintf(cmd, sizeof cmd, "'%s' --size %s --fps %d --from %g --to %g -o /tmp/capture_bench.mp4 2>&1",
+	snprintf(cmd, sizeof cmd,
+	         "'%s' --size %s --fps %d --from %g --to %g -o /tmp/capture_bench.mp4 2>&1",
 	         CAPTURE_BIN, size, fps, from, from + seconds);
 	std::string out;
 	FILE *p = popen(cmd, "r");
 	char line[512];
-	while(p && fgets(line, sizeof line, p)) out += line;
+	while(p && fgets(line, sizeof line, p))
+		out += line;
 	if(!p || pclose(p) != 0) {
 		fprintf(stderr, "capture at %s failed:\n%s", size, out.c_str());
 		exit(1);
@@ -54,7 +56,8 @@ static double live_fps()
 		glutSwapBuffers();
 	}
 	glFinish();
-	double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+	double elapsed =
+	    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 	cleanup();
 	return frames / elapsed;
 }

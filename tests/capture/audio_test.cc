@@ -26,12 +26,12 @@ TEST_F(Soundtrack, ReadsTheSameSamplesFromAnyPointAndAcrossTheLoop)
 		std::vector<long> chunks; // read in these sizes, the last one repeated
 	};
 	const Case cases[] = {
-		{0, 20000, {1}},
-		{0, 20000, {1411, 1, 4096}},      // block sized, then off every block boundary
-		{123457, 30000, {735}},
-		{length - 3000, 6000, {1000}},  // over the loop point
-		{length - 1, 3, {3}},
-		{length * 2 + 77, 5000, {5000}}, // after two whole loops
+	    {0, 20000, {1}},
+	    {0, 20000, {1411, 1, 4096}}, // block sized, then off every block boundary
+	    {123457, 30000, {735}},
+	    {length - 3000, 6000, {1000}}, // over the loop point
+	    {length - 1, 3, {3}},
+	    {length * 2 + 77, 5000, {5000}}, // after two whole loops
 	};
 	for(const Case &c : cases) {
 		SoundtrackReader reader;

@@ -21,8 +21,8 @@ using EnvChanges = std::map<std::string, std::optional<std::string>>;
 inline const EnvChanges no_display = {{"DISPLAY", std::nullopt}};
 
 inline RunResult run_capture(const fs::path &dir, const std::vector<std::string> &args,
-		const EnvChanges &env = no_display, int timeout_sec = 120,
-		std::function<void(pid_t)> while_running = nullptr)
+                             const EnvChanges &env = no_display, int timeout_sec = 120,
+                             std::function<void(pid_t)> while_running = nullptr)
 {
 	std::map<std::string, std::optional<std::string>> saved;
 	for(const auto &[name, value] : env) {
@@ -69,7 +69,8 @@ inline fs::path frame_path(const fs::path &dir, int k)
 inline int count_frames(const fs::path &dir)
 {
 	int n = 0;
-	while(fs::exists(frame_path(dir, n))) n++;
+	while(fs::exists(frame_path(dir, n)))
+		n++;
 	return n;
 }
 

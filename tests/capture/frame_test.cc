@@ -20,7 +20,7 @@
 #include "dsys.h"
 
 static const int width = 320, height = 180;
-static const int max_difference = 8;       // levels of 255, in any channel
+static const int max_difference = 8;        // levels of 255, in any channel
 static const int max_differing_percent = 3; // of all channel values
 
 // Show time of frame k of a stretch from `from` at `fps`, as whole milliseconds.
@@ -76,7 +76,7 @@ TEST(CaptureFrames, MatchTheShowsFramesInAGlutWindow)
 		}
 		EXPECT_LE(worst, max_difference) << "frame " << k;
 		EXPECT_LT(differing, (long)shown.rgb.size() * max_differing_percent / 100)
-			<< "frame " << k << ": " << differing << " channel values differ";
+		    << "frame " << k << ": " << differing << " channel values differ";
 	}
 	cleanup();
 }

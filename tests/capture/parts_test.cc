@@ -15,7 +15,8 @@ static bool parse(std::vector<std::string> args, CaptureOptions *opt, std::strin
 {
 	args.insert(args.begin(), "gourdfall-capture");
 	std::vector<char *> argv;
-	for(std::string &a : args) argv.push_back(a.data());
+	for(std::string &a : args)
+		argv.push_back(a.data());
 	argv.push_back(nullptr);
 	return parse_capture_options((int)args.size(), argv.data(), opt, error);
 }
@@ -30,13 +31,28 @@ TEST(CaptureOptions, DefaultsAndEveryOptionInBothForms)
 		bool quiet;
 	};
 	const Case cases[] = {
-		{{}, 60, 1280, 720, 0, -1, "", "gourdfall.mp4", false},
-		{{"--fps", "30", "--size", "1920x1080"}, 30, 1920, 1080, 0, -1, "", "gourdfall.mp4", false},
-		{{"--fps=24", "--size=3840x2160", "-q"}, 24, 3840, 2160, 0, -1, "", "gourdfall.mp4", true},
-		{{"--from", "12.5", "--to=20", "-o", "a.mp4"}, 60, 1280, 720, 12.5, 20, "", "a.mp4", false},
-		{{"--png", "frames", "--size", "321x181", "--quiet"}, 60, 321, 181, 0, -1, "frames",
-		 "gourdfall.mp4", true},
-		{{"-oclip.mp4", "--from", "0", "--to", "0.001"}, 60, 1280, 720, 0, 0.001, "", "clip.mp4", false},
+	    {{}, 60, 1280, 720, 0, -1, "", "gourdfall.mp4", false},
+	    {{"--fps", "30", "--size", "1920x1080"}, 30, 1920, 1080, 0, -1, "", "gourdfall.mp4", false},
+	    {{"--fps=24", "--size=3840x2160", "-q"}, 24, 3840, 2160, 0, -1, "", "gourdfall.mp4", true},
+	    {{"--from", "12.5", "--to=20", "-o", "a.mp4"}, 60, 1280, 720, 12.5, 20, "", "a.mp4", false},
+	    {{"--png", "frames", "--size", "321x181", "--quiet"},
+	     60,
+	     321,
+	     181,
+	     0,
+	     -1,
+	     "frames",
+	     "gourdfall.mp4",
+	     true},
+	    {{"-oclip.mp4", "--from", "0", "--to", "0.001"},
+	     60,
+	     1280,
+	     720,
+	     0,
+	     0.001,
+	     "",
+	     "clip.mp4",
+	     false},
 	};
 	for(const Case &c : cases) {
 		CaptureOptions opt;
@@ -83,19 +99,16 @@ TEST(CaptureTiming, StretchEndsAtToOrWhereTheTimelineRunsOut)
 		long frames;
 	};
 	const Case cases[] = {
-		{0, -1, 30, 3240},     // the whole 108 s show; 108.000 s itself stops the timeline
-		{0, -1, 60, 6480},
-		{107.9, -1, 25, 3},    // 107.90, 107.94, 107.98
-		{10, 12, 30, 60},      // --to is not drawn
-		{10, 12.01, 30, 61},
-		{5, 5.001, 60, 1},
-		{0, 500, 1, 108},      // --to past the end
-		{108, -1, 30, 0},      // nothing left to draw
-		{200, 300, 30, 0},
+	    {0, -1, 30, 3240}, // the whole 108 s show; 108.000 s itself stops the timeline
+	    {0, -1, 60, 6480},   {107.9, -1, 25, 3},                   // 107.90, 107.94, 107.98
+	    {10, 12, 30, 60},                                          // --to is not drawn
+	    {10, 12.01, 30, 61}, {5, 5.001, 60, 1},  {0, 500, 1, 108}, // --to past the end
+	    {108, -1, 30, 0},                                          // nothing left to draw
+	    {200, 300, 30, 0},
 	};
 	for(const Case &c : cases) {
 		EXPECT_EQ(make_stretch(c.from, c.to, c.fps, 108.0f).frames, c.frames)
-			<< c.from << " to " << c.to << " at " << c.fps;
+		    << c.from << " to " << c.to << " at " << c.fps;
 	}
 }
 
@@ -105,7 +118,8 @@ TEST(CaptureTiming, SoundSamplesTileTheFramesExactly)
 		for(int fps : {1, 24, 30, 60, 240}) {
 			CaptureStretch s = {from, fps, 0};
 			long sum = 0;
-			for(long k = 0; k < 500; k++) sum += s.samples_in(k, 44100);
+			for(long k = 0; k < 500; k++)
+				sum += s.samples_in(k, 44100);
 			EXPECT_EQ(sum, s.sample_at(500, 44100) - s.sample_at(0, 44100)) << from << " " << fps;
 			EXPECT_EQ(s.sample_at(0, 44100), std::lround(from * 44100)) << from;
 			// sample n of the capture belongs to time from + n / 44100
@@ -113,7 +127,8 @@ TEST(CaptureTiming, SoundSamplesTileTheFramesExactly)
 		}
 	}
 	CaptureStretch at30 = {0, 30, 0};
-	for(long k : {0L, 1L, 999L}) EXPECT_EQ(at30.samples_in(k, 44100), 1470) << k;
+	for(long k : {0L, 1L, 999L})
+		EXPECT_EQ(at30.samples_in(k, 44100), 1470) << k;
 }
 
 TEST(CaptureProgress, TextGivesFramesRateAndTimeLeft)
@@ -124,10 +139,10 @@ TEST(CaptureProgress, TextGivesFramesRateAndTimeLeft)
 		const char *text;
 	};
 	const Case cases[] = {
-		{0, 6480, 0, "frame 0/6480 (0.0%), 0.0 fps, time left unknown"},
-		{120, 6480, 5, "frame 120/6480 (1.9%), 24.0 fps, 4:25 left"},
-		{60, 60, 2.5, "frame 60/60 (100.0%), 24.0 fps, 0:00 left"},
-		{10, 7210, 1, "frame 10/7210 (0.1%), 10.0 fps, 12:00 left"},
+	    {0, 6480, 0, "frame 0/6480 (0.0%), 0.0 fps, time left unknown"},
+	    {120, 6480, 5, "frame 120/6480 (1.9%), 24.0 fps, 4:25 left"},
+	    {60, 60, 2.5, "frame 60/60 (100.0%), 24.0 fps, 0:00 left"},
+	    {10, 7210, 1, "frame 10/7210 (0.1%), 10.0 fps, 12:00 left"},
 	};
 	for(const Case &c : cases) {
 		EXPECT_EQ(progress_text(c.done, c.total, c.elapsed), c.text);

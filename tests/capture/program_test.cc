@@ -24,7 +24,8 @@ static std::map<std::string, std::string> probe(const fs::path &file, const std:
 	std::string cmd = "ffprobe -v error -count_frames -select_streams " + stream +
 	                  " -show_entries stream=codec_name,pix_fmt,width,height,r_frame_rate,"
 	                  "avg_frame_rate,nb_read_frames,duration,start_time,sample_rate,channels"
-	                  " -of default=noprint_wrappers=1 '" + file.string() + "'";
+	                  " -of default=noprint_wrappers=1 '" +
+	                  file.string() + "'";
 	std::map<std::string, std::string> entries;
 	FILE *p = popen(cmd.c_str(), "r");
 	char line[256];
@@ -52,17 +53,18 @@ TEST(Capture, HeadlessFramesHaveTheExpectedCountAndSize)
 		long samples;
 	};
 	const Case cases[] = {
-		{"160x90", "10", "5", "5.3", 160, 90, 3, 13230},
-		{"1920x1080", "2", "5", "5.5", 1920, 1080, 1, 22050},
-		{"3840x2160", "1", "5", "5.5", 3840, 2160, 1, 44100},
+	    {"160x90", "10", "5", "5.3", 160, 90, 3, 13230},
+	    {"1920x1080", "2", "5", "5.5", 1920, 1080, 1, 22050},
+	    {"3840x2160", "1", "5", "5.5", 3840, 2160, 1, 44100},
 	};
 	fs::path dir = make_scratch_dir("headless");
 	for(const Case &c : cases) {
-		RunResult res = run_capture(dir, {"--size", c.size, "--fps", c.fps, "--from", c.from, "--to",
-		                                  c.to, "--png", "out"});
+		RunResult res = run_capture(dir, {"--size", c.size, "--fps", c.fps, "--from", c.from,
+		                                  "--to", c.to, "--png", "out"});
 		ASSERT_EQ(res.status, 0) << c.size << "\n" << res.err;
-		EXPECT_NE(res.err.find("gourdfall-capture: rendering headless through EGL"), std::string::npos)
-			<< res.err;
+		EXPECT_NE(res.err.find("gourdfall-capture: rendering headless through EGL"),
+		          std::string::npos)
+		    << res.err;
 		EXPECT_EQ(count_frames(dir / "out"), c.frames) << c.size;
 		for(int k = 0; k < c.frames; k++) {
 			Frame frame;
@@ -98,22 +100,26 @@ TEST(Capture, SoundIsTheSoundtrackSampleForSampleAcrossItsLoopPoint)
 	ASSERT_EQ(wav.rate, 44100);
 	ASSERT_EQ((long)wav.frames(), count);
 	long mismatches = 0;
-	for(size_t i = 0; i < expected.size(); i++) mismatches += wav.samples[i] != expected[i] / 32768.0f;
+	for(size_t i = 0; i < expected.size(); i++)
+		mismatches += wav.samples[i] != expected[i] / 32768.0f;
 	EXPECT_EQ(mismatches, 0);
 	// the music fades to silence at its end, but starts again with sound after the loop
 	long after_loop = pcm.frames() - first;
-	EXPECT_TRUE(std::any_of(expected.begin() + after_loop * 2, expected.end(), [](short s) { return s != 0; }));
+	EXPECT_TRUE(std::any_of(expected.begin() + after_loop * 2, expected.end(),
+	                        [](short s) { return s != 0; }));
 }
 
 // The first frame of an MP4, decoded by ffmpeg to RGB, top row first.
 static std::vector<unsigned char> first_mp4_frame(const fs::path &file)
 {
-	std::string cmd = "ffmpeg -v error -i '" + file.string() + "' -frames:v 1 -f rawvideo -pix_fmt rgb24 pipe:1";
+	std::string cmd =
+	    "ffmpeg -v error -i '" + file.string() + "' -frames:v 1 -f rawvideo -pix_fmt rgb24 pipe:1";
 	std::vector<unsigned char> rgb;
 	FILE *p = popen(cmd.c_str(), "r");
 	unsigned char block[65536];
 	size_t got;
-	while(p && (got = fread(block, 1, sizeof block, p)) > 0) rgb.insert(rgb.end(), block, block + got);
+	while(p && (got = fread(block, 1, sizeof block, p)) > 0)
+		rgb.insert(rgb.end(), block, block + got);
 	if(p) pclose(p);
 	return rgb;
 }
@@ -121,7 +127,8 @@ static std::vector<unsigned char> first_mp4_frame(const fs::path &file)
 TEST(Capture, Mp4IsH264AndAacWithFramesAndSoundTogether)
 {
 	fs::path dir = make_scratch_dir("mp4");
-	const std::vector<std::string> args = {"--size", "320x180", "--fps", "30", "--from", "20", "--to", "21", "-q"};
+	const std::vector<std::string> args = {"--size", "320x180", "--fps", "30", "--from",
+	                                       "20",     "--to",    "21",    "-q"};
 	RunResult res = run_capture(dir, args);
 	ASSERT_EQ(res.status, 0) << res.err;
 	ASSERT_TRUE(fs::exists(dir / "gourdfall.mp4")); // the default name
@@ -167,28 +174,31 @@ TEST(Capture, BadOptionsAreRefusedWithStatusTwoBeforeAnyWork)
 		const char *message;
 	};
 	const Case cases[] = {
-		{{"--fps", "0"}, "--fps: expected a whole number of frames per second from 1 to 240, got '0'"},
-		{{"--fps", "241"}, "--fps: expected a whole number"},
-		{{"--fps=29.97"}, "--fps: expected a whole number"},
-		{{"--fps", "abc"}, "--fps: expected a whole number of frames per second from 1 to 240, got 'abc'"},
-		{{"--size", "1280"}, "--size: expected WIDTHxHEIGHT in pixels"},
-		{{"--size", "0x720"}, "--size: expected WIDTHxHEIGHT"},
-		{{"--size", "1280x-2"}, "--size: expected WIDTHxHEIGHT"},
-		{{"--size", "20000x100"}, "--size: expected WIDTHxHEIGHT in pixels, each from 1 to 16384"},
-		{{"--size", "1281x720"}, "--size: an MP4 (yuv420p) needs an even width and height, got 1281x720"},
-		{{"--from", "-1"}, "--from: expected seconds of show time (0 or more), got '-1'"},
-		{{"--from", "1e999"}, "--from: expected seconds"},
-		{{"--to", "soon"}, "--to: expected seconds"},
-		{{"--from", "5", "--to", "5"}, "--to: must be after --from, got a stretch from 5 to 5 s"},
-		{{"--from", "5", "--to", "4"}, "--to: must be after --from"},
-		{{"--from", "200"}, "--from 200: the show ends at 108 s"},
-		{{"--png", ""}, "--png: needs a name"},
-		{{"-o", ""}, "-o: needs a name"},
-		{{"-o", "a.mp4", "--png", "frames"}, "-o and --png: choose one output"},
-		{{"--fps"}, "option --fps needs a value"},
-		{{"--bogus"}, "unknown or ambiguous option: --bogus"},
-		{{"-x"}, "unknown or ambiguous option: -x"},
-		{{"stray"}, "unexpected argument: 'stray'"},
+	    {{"--fps", "0"},
+	     "--fps: expected a whole number of frames per second from 1 to 240, got '0'"},
+	    {{"--fps", "241"}, "--fps: expected a whole number"},
+	    {{"--fps=29.97"}, "--fps: expected a whole number"},
+	    {{"--fps", "abc"},
+	     "--fps: expected a whole number of frames per second from 1 to 240, got 'abc'"},
+	    {{"--size", "1280"}, "--size: expected WIDTHxHEIGHT in pixels"},
+	    {{"--size", "0x720"}, "--size: expected WIDTHxHEIGHT"},
+	    {{"--size", "1280x-2"}, "--size: expected WIDTHxHEIGHT"},
+	    {{"--size", "20000x100"}, "--size: expected WIDTHxHEIGHT in pixels, each from 1 to 16384"},
+	    {{"--size", "1281x720"},
+	     "--size: an MP4 (yuv420p) needs an even width and height, got 1281x720"},
+	    {{"--from", "-1"}, "--from: expected seconds of show time (0 or more), got '-1'"},
+	    {{"--from", "1e999"}, "--from: expected seconds"},
+	    {{"--to", "soon"}, "--to: expected seconds"},
+	    {{"--from", "5", "--to", "5"}, "--to: must be after --from, got a stretch from 5 to 5 s"},
+	    {{"--from", "5", "--to", "4"}, "--to: must be after --from"},
+	    {{"--from", "200"}, "--from 200: the show ends at 108 s"},
+	    {{"--png", ""}, "--png: needs a name"},
+	    {{"-o", ""}, "-o: needs a name"},
+	    {{"-o", "a.mp4", "--png", "frames"}, "-o and --png: choose one output"},
+	    {{"--fps"}, "option --fps needs a value"},
+	    {{"--bogus"}, "unknown or ambiguous option: --bogus"},
+	    {{"-x"}, "unknown or ambiguous option: -x"},
+	    {{"stray"}, "unexpected argument: 'stray'"},
 	};
 	fs::path dir = make_scratch_dir("bad_options");
 	for(const Case &c : cases) {
@@ -196,7 +206,8 @@ TEST(Capture, BadOptionsAreRefusedWithStatusTwoBeforeAnyWork)
 		RunResult res = run_capture(dir, c.args);
 		EXPECT_EQ(res.status, 2) << what << "\n" << res.err;
 		EXPECT_NE(res.err.find(std::string("gourdfall-capture: ") + c.message), std::string::npos)
-			<< what << "\n" << res.err;
+		    << what << "\n"
+		    << res.err;
 		EXPECT_EQ(res.err.find("compiling"), std::string::npos) << what << ": the world was built";
 		EXPECT_FALSE(fs::exists(dir / "gourdfall.mp4")) << what;
 	}
@@ -228,31 +239,44 @@ TEST(Capture, FailuresGiveAClearMessageAndStatusOne)
 		return args;
 	};
 	const Case cases[] = {
-		{"no soundtrack", [](const fs::path &d) { fs::remove(d / "data/duskmoor.ogg"); }, short_mp4,
-		 no_display, "cannot decode the soundtrack data/duskmoor.ogg; run from the folder that holds data/ and sdr/"},
-		{"no timeline", [](const fs::path &d) { fs::remove(d / "data/demo.script"); }, short_mp4,
-		 no_display, "cannot read the timeline data/demo.script"},
-		{"no terrain image", [](const fs::path &d) { fs::remove(d / "data/grass02.jpg"); }, short_mp4,
-		 no_display, "the show's world could not be built (see above)"},
-		{"no such folder", nullptr, with({"-o", "nowhere/out.mp4"}), no_display,
-		 "cannot write nowhere/out.mp4: No such file or directory"},
-		{"output is a folder", [](const fs::path &d) { fs::create_directories(d / "taken.mp4"); },
-		 with({"-o", "taken.mp4"}), no_display, "cannot write taken.mp4: it is a folder"},
-		{"no ffmpeg", nullptr, short_mp4, {{"DISPLAY", std::nullopt}, {"PATH", "/nonexistent"}},
-		 "ffmpeg was not found on PATH: install it (apt-get install ffmpeg), or write PNG frames and a WAV with --png DIR"},
-		{"ffmpeg fails midway", failing_ffmpeg, short_mp4, {{"DISPLAY", std::nullopt}, {"PATH", bin_path}},
-		 "ffmpeg failed (exit status 3)"},
-		{"disk full under the MP4", nullptr, with({"-o", "/dev/full"}), no_display, "ffmpeg failed"},
-		{"disk full under a frame",
-		 [](const fs::path &d) {
-			 fs::create_directories(d / "full");
-			 fs::create_symlink("/dev/full", d / "full/frame_000000.png");
-		 },
-		 {"--size", "64x36", "--to", "0.1", "--png", "full"}, no_display,
-		 "cannot write full/frame_000000.png: No space left on device"},
-		{"no context at all", nullptr, short_mp4,
-		 {{"DISPLAY", std::nullopt}, {"__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent.json"}},
-		 "no OpenGL context: EGL: eglInitialize failed"},
+	    {"no soundtrack", [](const fs::path &d) { fs::remove(d / "data/duskmoor.ogg"); }, short_mp4,
+	     no_display,
+	     "cannot decode the soundtrack data/duskmoor.ogg; run from the folder that holds data/ and "
+	     "sdr/"},
+	    {"no timeline", [](const fs::path &d) { fs::remove(d / "data/demo.script"); }, short_mp4,
+	     no_display, "cannot read the timeline data/demo.script"},
+	    {"no terrain image", [](const fs::path &d) { fs::remove(d / "data/grass02.jpg"); },
+	     short_mp4, no_display, "the show's world could not be built (see above)"},
+	    {"no such folder", nullptr, with({"-o", "nowhere/out.mp4"}), no_display,
+	     "cannot write nowhere/out.mp4: No such file or directory"},
+	    {"output is a folder", [](const fs::path &d) { fs::create_directories(d / "taken.mp4"); },
+	     with({"-o", "taken.mp4"}), no_display, "cannot write taken.mp4: it is a folder"},
+	    {"no ffmpeg",
+	     nullptr,
+	     short_mp4,
+	     {{"DISPLAY", std::nullopt}, {"PATH", "/nonexistent"}},
+	     "ffmpeg was not found on PATH: install it (apt-get install ffmpeg), or write PNG frames "
+	     "and a WAV with --png DIR"},
+	    {"ffmpeg fails midway",
+	     failing_ffmpeg,
+	     short_mp4,
+	     {{"DISPLAY", std::nullopt}, {"PATH", bin_path}},
+	     "ffmpeg failed (exit status 3)"},
+	    {"disk full under the MP4", nullptr, with({"-o", "/dev/full"}), no_display,
+	     "ffmpeg failed"},
+	    {"disk full under a frame",
+	     [](const fs::path &d) {
+		     fs::create_directories(d / "full");
+		     fs::create_symlink("/dev/full", d / "full/frame_000000.png");
+	     },
+	     {"--size", "64x36", "--to", "0.1", "--png", "full"},
+	     no_display,
+	     "cannot write full/frame_000000.png: No space left on device"},
+	    {"no context at all",
+	     nullptr,
+	     short_mp4,
+	     {{"DISPLAY", std::nullopt}, {"__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent.json"}},
+	     "no OpenGL context: EGL: eglInitialize failed"},
 	};
 	for(const Case &c : cases) {
 		fs::path dir = make_scratch_dir("failures");
@@ -260,7 +284,8 @@ TEST(Capture, FailuresGiveAClearMessageAndStatusOne)
 		RunResult res = run_capture(dir, c.args, c.env);
 		EXPECT_EQ(res.status, 1) << c.name << "\n" << res.err;
 		EXPECT_NE(res.err.find(std::string("gourdfall-capture: ") + c.message), std::string::npos)
-			<< c.name << "\n" << res.err;
+		    << c.name << "\n"
+		    << res.err;
 	}
 }
 
@@ -276,12 +301,13 @@ TEST(Capture, CtrlCStopsCleanlyAndLeavesAPlayableMp4)
 		}
 		kill(pid, SIGINT);
 	};
-	RunResult res = run_capture(dir, {"--size", "160x90", "--fps", "30", "-o", "cut.mp4"}, no_display,
-	                            120, interrupt_once_going);
+	RunResult res = run_capture(dir, {"--size", "160x90", "--fps", "30", "-o", "cut.mp4"},
+	                            no_display, 120, interrupt_once_going);
 	ASSERT_EQ(res.status, 130) << res.err;
 	std::smatch m;
-	ASSERT_TRUE(std::regex_search(res.err, m, std::regex("interrupted: cut.mp4 holds the (\\d+) frames")))
-		<< res.err;
+	ASSERT_TRUE(
+	    std::regex_search(res.err, m, std::regex("interrupted: cut.mp4 holds the (\\d+) frames")))
+	    << res.err;
 	int frames = std::stoi(m[1]);
 	EXPECT_GT(frames, 0);
 	EXPECT_LT(frames, 3240);
@@ -296,7 +322,8 @@ TEST(Capture, WithoutEglAHiddenGlutWindowDrawsTheSameFrames)
 {
 	if(!getenv("DISPLAY")) GTEST_SKIP() << "no display for the GLUT fallback";
 	fs::path dir = make_scratch_dir("fallback");
-	const std::vector<std::string> args = {"--size", "96x54", "--fps", "4", "--from", "30", "--to", "31"};
+	const std::vector<std::string> args = {"--size", "96x54", "--fps", "4",
+	                                       "--from", "30",    "--to",  "31"};
 	auto with_dir = [&](const char *out) {
 		std::vector<std::string> a = args;
 		a.insert(a.end(), {"--png", out});
@@ -304,11 +331,15 @@ TEST(Capture, WithoutEglAHiddenGlutWindowDrawsTheSameFrames)
 	};
 	RunResult egl = run_capture(dir, with_dir("egl"));
 	ASSERT_EQ(egl.status, 0) << egl.err;
-	RunResult glut = run_capture(dir, with_dir("glut"), {{"__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent.json"}});
+	RunResult glut = run_capture(dir, with_dir("glut"),
+	                             {{"__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent.json"}});
 	ASSERT_EQ(glut.status, 0) << glut.err;
-	EXPECT_NE(glut.err.find("gourdfall-capture: EGL gave no context (eglInitialize failed (0x300c)): "
-	                        "rendering in a hidden GLUT window on " + std::string(getenv("DISPLAY"))),
-	          std::string::npos) << glut.err;
+	EXPECT_NE(
+	    glut.err.find("gourdfall-capture: EGL gave no context (eglInitialize failed (0x300c)): "
+	                  "rendering in a hidden GLUT window on " +
+	                  std::string(getenv("DISPLAY"))),
+	    std::string::npos)
+	    << glut.err;
 
 	ASSERT_EQ(count_frames(dir / "egl"), 4);
 	ASSERT_EQ(count_frames(dir / "glut"), 4);
@@ -323,13 +354,16 @@ TEST(Capture, WithoutEglAHiddenGlutWindowDrawsTheSameFrames)
 TEST(Capture, ProgressIsPlainLinesOffATerminalAndQuietSilencesIt)
 {
 	fs::path dir = make_scratch_dir("progress");
-	const std::vector<std::string> args = {"--size", "64x36", "--fps", "10", "--to", "1", "--png", "out"};
+	const std::vector<std::string> args = {"--size", "64x36", "--fps", "10",
+	                                       "--to",   "1",     "--png", "out"};
 	RunResult loud = run_capture(dir, args);
 	ASSERT_EQ(loud.status, 0) << loud.err;
 	EXPECT_EQ(loud.err.find('\r'), std::string::npos);
-	EXPECT_TRUE(std::regex_search(loud.err, std::regex("\nframe 10/10 \\(100\\.0%\\), [0-9.]+ fps, 0:00 left\n")))
-		<< loud.err;
-	EXPECT_NE(loud.err.find("gourdfall-capture: 10 frames of 64x36 at 10 fps written to out"), std::string::npos);
+	EXPECT_TRUE(std::regex_search(
+	    loud.err, std::regex("\nframe 10/10 \\(100\\.0%\\), [0-9.]+ fps, 0:00 left\n")))
+	    << loud.err;
+	EXPECT_NE(loud.err.find("gourdfall-capture: 10 frames of 64x36 at 10 fps written to out"),
+	          std::string::npos);
 
 	std::vector<std::string> quiet_args = args;
 	quiet_args.push_back("-q");

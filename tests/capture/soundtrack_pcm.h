@@ -19,7 +19,8 @@ struct SoundtrackPcm {
 		std::vector<short> out;
 		for(long n = 0; n < count; n++) {
 			long at = (start + n) % frames();
-			out.insert(out.end(), samples.begin() + at * channels, samples.begin() + (at + 1) * channels);
+			out.insert(out.end(), samples.begin() + at * channels,
+			           samples.begin() + (at + 1) * channels);
 		}
 		return out;
 	}
