@@ -79,15 +79,14 @@ static std::vector<std::string> ffmpeg_arguments(const EncoderSettings &s)
 	// Both inputs are fully described: probing them would make ffmpeg read seconds of one
 	// input before the other at start-up, more than either pipe holds.
 	return {"ffmpeg", "-hide_banner", "-nostdin", "-nostats", "-loglevel", "error", "-y",
-	        // video: raw RGBA, GL's rows bottom-up; ffmpeg flips them more cheaply than we could
+	        // video: raw RGBA, top row first
 	        "-probesize", "32", "-analyzeduration", "0", "-f", "rawvideo", "-pixel_format", "rgba",
 	        "-video_size", size, "-framerate", fps, "-i", "pipe:0",
 	        // sound: interleaved 16-bit PCM
 	        "-probesize", "32", "-analyzeduration", "0", "-f", "s16le", "-sample_rate",
 	        std::to_string(s.rate), "-ch_layout", s.channels == 1 ? "mono" : "stereo", "-i",
-	        "pipe:3", "-map", "0:v:0", "-map", "1:a:0", "-vf", "vflip", "-c:v", "libx264",
-	        "-preset", "fast", "-crf", "18", "-pix_fmt", "yuv420p", "-fps_mode", "cfr", "-c:a",
-	        "aac", "-b:a", "192k",
+	        "pipe:3", "-map", "0:v:0", "-map", "1:a:0", "-c:v", "libx264", "-preset", "fast",
+	        "-crf", "18", "-pix_fmt", "yuv420p", "-fps_mode", "cfr", "-c:a", "aac", "-b:a", "192k",
 	        // file: keeps a name with a colon or a leading dash a plain file name
 	        "-f", "mp4", "file:" + s.output};
 }

@@ -6,6 +6,17 @@
 #include <algorithm>
 #include <cstdio>
 
+void draw_as_in_a_window()
+{
+	float projection[16];
+	glMatrixMode(GL_PROJECTION);
+	glGetFloatv(GL_PROJECTION_MATRIX, projection);
+	glLoadIdentity();
+	glScalef(1, -1, 1);
+	glMultMatrixf(projection);
+	glFrontFace(GL_CW); // the show never sets it: counter-clockwise faces, seen flipped
+}
+
 void max_capture_size(int *width, int *height)
 {
 	GLint renderbuffer = 0, viewport[2] = {0, 0};

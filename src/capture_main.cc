@@ -141,6 +141,7 @@ static int capture_show(Capture &cap)
 
 	if(!init_world()) return fail("the show's world could not be built (see above); " + data_hint);
 	reshape(opt.width, opt.height);
+	draw_as_in_a_window();
 	// timeline time 0 is show time 0, as it is the live show's first frame
 	dsys_update(demo, dsys_msec_to_dtime(0));
 	if(!cap.audio.skip(cap.stretch.sample_at(0, cap.audio.rate()))) {

@@ -71,13 +71,8 @@ bool PngFrameWriter::save_png(const std::string &path)
 
 bool PngFrameWriter::write_frame(const unsigned char *rgba)
 {
-	// GL's rows are bottom-up, PNG's top-down
-	for(int y = 0; y < height; y++) {
-		const unsigned char *src = rgba + (size_t)(height - 1 - y) * width * 4;
-		unsigned char *dst = rgb.data() + (size_t)y * width * 3;
-		for(int x = 0; x < width; x++) {
-			memcpy(dst + x * 3, src + x * 4, 3);
-		}
+	for(size_t i = 0; i < (size_t)width * height; i++) {
+		memcpy(&rgb[i * 3], rgba + i * 4, 3);
 	}
 	char name[32];
 	snprintf(name, sizeof name, "/frame_%06ld.png", frames);

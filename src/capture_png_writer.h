@@ -25,7 +25,7 @@ class PngFrameWriter : public FrameSink {
 	int width = 0, height = 0;
 	long frames = 0;
 	SNDFILE *wav = nullptr;
-	std::vector<unsigned char> rgb; // one frame top-down, without the alpha GL leaves
+	std::vector<unsigned char> rgb; // one frame without the alpha the drawing leaves
 
 	bool save_png(const std::string &path);
 };

@@ -11,7 +11,7 @@ class PixelReadback {
 	explicit PixelReadback(int width, int height, int depth = 3);
 	~PixelReadback();
 
-	void start(); // reads the current read framebuffer, as RGBA bytes, rows bottom-up
+	void start(); // reads the current read framebuffer, as RGBA bytes, rows as drawn
 	int pending() const { return count; }
 	int depth() const { return (int)buffers.size(); }
 	bool

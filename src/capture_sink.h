@@ -8,7 +8,7 @@ class FrameSink {
   public:
 	virtual ~FrameSink() = default;
 
-	// width * height RGBA pixels, rows bottom-up as GL reads them. False once the output failed.
+	// width * height RGBA pixels, top row first. False once the output has failed.
 	virtual bool write_frame(const unsigned char *rgba) = 0;
 	// interleaved 16-bit samples of the soundtrack's channels, continuing the last ones
 	virtual bool write_audio(const short *pcm, long frames) = 0;

@@ -1,8 +1,9 @@
 // The capture's frames against the show's own: frame k of a headless capture equals what the
-// show's frame function draws at show time t_k in a GLUT window, within a tolerance. An
-// offscreen framebuffer in that very window's context gives the capture's frames exactly,
-// but llvmpipe blends into a window's back buffer with its own rounding: up to 5 levels off
-// in about 1% of the channel values, on the glow shells' stack of additive layers.
+// show's frame function draws at show time t_k in a GLUT window, within a tolerance. Mesa
+// draws a window through a flipped viewport; an offscreen buffer drawn the plain way was
+// up to 5 levels off in 1% of the channel values (triangle edges, texture level choice on
+// the glow shells), so the capture draws flipped too. What remains: at most 1 level, in a
+// few channel values of a frame (2 of 172800 here).
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -20,8 +21,8 @@
 #include "dsys.h"
 
 static const int width = 320, height = 180;
-static const int max_difference = 8;        // levels of 255, in any channel
-static const int max_differing_percent = 3; // of all channel values
+static const int max_difference = 1;  // level of 255, in any channel
+static const long max_differing = 20; // channel values in a frame
 
 // Show time of frame k of a stretch from `from` at `fps`, as whole milliseconds.
 static unsigned int show_msec(double from, int fps, int k)
@@ -75,7 +76,7 @@ TEST(CaptureFrames, MatchTheShowsFramesInAGlutWindow)
 			worst = std::max(worst, d);
 		}
 		EXPECT_LE(worst, max_difference) << "frame " << k;
-		EXPECT_LT(differing, (long)shown.rgb.size() * max_differing_percent / 100)
+		EXPECT_LE(differing, max_differing)
 		    << "frame " << k << ": " << differing << " channel values differ";
 	}
 	cleanup();
