@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,7 +12,7 @@
 
 PngFrameWriter::~PngFrameWriter()
 {
-	if(wav) sf_close(wav);
+	finish();
 }
 
 bool PngFrameWriter::start(const std::string &dir_name, int w, int h, int channels, int rate)
@@ -19,7 +20,6 @@ bool PngFrameWriter::start(const std::string &dir_name, int w, int h, int channe
 	dir = dir_name;
 	width = w;
 	height = h;
-	rgb.resize((size_t)w * h * 3);
 
 	if(mkdir(dir.c_str(), 0777) == -1 && errno != EEXIST) {
 		error_ = "cannot make the folder " + dir + ": " + strerror(errno);
@@ -34,6 +34,11 @@ bool PngFrameWriter::start(const std::string &dir_name, int w, int h, int channe
 		error_ = "cannot write " + path + ": " + sf_strerror(nullptr);
 		return false;
 	}
+	// the show's drawing keeps llvmpipe's threads busy too: half the cores, from 2 to 8
+	unsigned count = std::min(8u, std::max(2u, std::thread::hardware_concurrency() / 2));
+	for(unsigned i = 0; i < count; i++) {
+		encoders.emplace_back(&PngFrameWriter::encode_frames, this);
+	}
 	return true;
 }
 
@@ -42,15 +47,16 @@ static size_t write_to_file(void *buf, size_t bytes, void *fp)
 	return fwrite(buf, 1, bytes, (FILE *)fp);
 }
 
-bool PngFrameWriter::save_png(const std::string &path)
+bool PngFrameWriter::save_png(const Frame &frame, std::string *error)
 {
+	const std::string &path = frame.path;
 	FILE *fp = fopen(path.c_str(), "wb");
 	if(!fp) {
-		error_ = "cannot write " + path + ": " + strerror(errno);
+		*error = "cannot write " + path + ": " + strerror(errno);
 		return false;
 	}
 	static char png_name[] = "frame.png"; // the suffix picks picta's PNG writer
-	img_pixmap img = {rgb.data(), width, height, IMG_FMT_RGB24, 3, png_name};
+	img_pixmap img = {(void *)frame.rgb.data(), width, height, IMG_FMT_RGB24, 3, png_name};
 	img_io io = {fp, nullptr, write_to_file, nullptr};
 
 	bool encoded = img_write(&img, &io) == 0;
@@ -62,22 +68,51 @@ bool PngFrameWriter::save_png(const std::string &path)
 		saved_errno = errno;
 	}
 	if(!encoded || !written) {
-		error_ = "cannot write " + path + ": " +
+		*error = "cannot write " + path + ": " +
 		         (written ? "the PNG encoder failed" : strerror(saved_errno));
 		return false;
 	}
 	return true;
 }
 
+void PngFrameWriter::encode_frames()
+{
+	for(;;) {
+		Frame frame;
+		{
+			std::unique_lock<std::mutex> guard(lock);
+			changed.wait(guard, [this] { return closing || !waiting.empty(); });
+			if(waiting.empty()) return;
+			frame = std::move(waiting.front());
+			waiting.pop_front();
+			changed.notify_all();
+		}
+		std::string error;
+		if(!save_png(frame, &error)) {
+			std::lock_guard<std::mutex> guard(lock);
+			if(encode_error.empty()) encode_error = error;
+		}
+	}
+}
+
 bool PngFrameWriter::write_frame(const unsigned char *rgba)
 {
-	for(size_t i = 0; i < (size_t)width * height; i++) {
-		memcpy(&rgb[i * 3], rgba + i * 4, 3);
-	}
 	char name[32];
-	snprintf(name, sizeof name, "/frame_%06ld.png", frames);
-	if(!save_png(dir + name)) return false;
-	frames++;
+	snprintf(name, sizeof name, "/frame_%06ld.png", frames++);
+	Frame frame = {dir + name, std::vector<unsigned char>((size_t)width * height * 3)};
+	for(size_t i = 0; i < (size_t)width * height; i++) {
+		memcpy(&frame.rgb[i * 3], rgba + i * 4, 3);
+	}
+
+	std::unique_lock<std::mutex> guard(lock);
+	changed.wait(guard,
+	             [this] { return !encode_error.empty() || waiting.size() < encoders.size(); });
+	if(!encode_error.empty()) {
+		error_ = encode_error;
+		return false;
+	}
+	waiting.push_back(std::move(frame));
+	changed.notify_all();
 	return true;
 }
 
@@ -92,6 +127,16 @@ bool PngFrameWriter::write_audio(const short *pcm, long pcm_frames)
 
 bool PngFrameWriter::finish()
 {
+	{
+		std::lock_guard<std::mutex> guard(lock);
+		closing = true;
+		changed.notify_all();
+	}
+	for(std::thread &encoder : encoders)
+		encoder.join();
+	encoders.clear();
+	if(error_.empty()) error_ = encode_error;
+
 	if(!wav) return error_.empty();
 	int err = sf_close(wav); // writes the final sizes into the header
 	wav = nullptr;
