@@ -24,7 +24,10 @@ const char *capture_usage()
 	       "  -o FILE        the MP4 to write (default gourdfall.mp4)\n"
 	       "  --png DIR      write DIR/frame_NNNNNN.png and DIR/audio.wav instead of an MP4\n"
 	       "  -q, --quiet    no progress line, only errors\n"
-	       "  --help         this text\n";
+	       "  --help         this text\n"
+	       "\n"
+	       "Exit status: 0 done, 1 failed, 2 bad option, 130 stopped by Ctrl-C (what was\n"
+	       "captured until then is a complete, playable file).\n";
 }
 
 // A whole number in [lo, hi] that fills the whole text.
