@@ -2,6 +2,8 @@
 // included: drawing, readback, encoding) beside the live show's frame rate (draw_frame and
 // a buffer swap in a 1280x720 GLUT window), on one machine in one run. Run it from the
 // source root, where data/ and sdr/ are, with a display (xvfb-run on a headless machine).
+#include <malloc.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -64,6 +66,10 @@ static double live_fps()
 
 int main()
 {
+	// the show's own main sets these for its driver's per-frame blocks; so does the capture
+	mallopt(M_TRIM_THRESHOLD, 256 << 20);
+	mallopt(M_MMAP_THRESHOLD, 32 << 20);
+
 	double capture_720 = capture_fps("1280x720");
 	double capture_1080 = capture_fps("1920x1080");
 	double live = live_fps();
