@@ -9,5 +9,5 @@ add_library(demo STATIC
 target_include_directories(demo PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(demo PUBLIC engine dsys audio)
 
-add_executable(gourdfall main.cc)
+add_executable(gourdfall main.cc ${GOURDFALL_SANITIZER_SOURCES})
 target_link_libraries(gourdfall PRIVATE demo)
