@@ -1,6 +1,7 @@
 // Runs a fuzz target's entry function over saved inputs without libFuzzer, so the normal
 // build replays every seed and every regression input. Arguments are files or directories
 // of files; a directory that does not exist holds nothing.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
