@@ -24,6 +24,8 @@ drivers=wave
 frequency=44100
 channels=stereo
 sample-type=int16
+# dithering would hide digital silence, which is what a dropout leaves
+dither=false
 [wave]
 file=$scratch/capture.wav
 CONF

@@ -2,6 +2,7 @@
 // longer than a threshold, set beside the same runs in the soundtrack itself, which has
 // quiet passages of its own (its start and its fade to silence before each loop).
 // Usage: soak_audio_gaps capture.wav soundtrack.ogg [min_msec]
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <vector>
@@ -93,8 +94,8 @@ int main(int argc, char **argv)
 	       (double)capture.frames() / capture.rate, loops, (double)track.frames() / track.rate);
 	print_runs("capture", cap, capture.rate);
 	print_runs("soundtrack, one pass", own, track.rate);
-	// each pass of the track, and each wrap from its end to its start, may be silent once
-	long expected = (long)(own.count * loops + loops + 1);
+	// the track's own silences come again in every pass that was started
+	long expected = own.count * (long)ceil(loops);
 	printf("audio gaps beyond the soundtrack's own: %ld\n", cap.count > expected ? cap.count - expected : 0);
 	return 0;
 }
