@@ -23,12 +23,15 @@ export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppres
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LP_NUM_THREADS=0
 
-# run_one binary inputs-dir: one bounded run; its log ends with libFuzzer's "Done N runs"
+# run_one binary inputs-dir [seed-dir ...]: one bounded run, its figures from the final stats
 run_one() {
     name=$(basename "$1")
+    bin=$1
+    inputs=$2
+    shift 2
     mkdir -p "$out/corpus/$name" "$out/findings/$name"
     status=0
-    "$1" "$out/corpus/$name" "$2/seeds" -max_total_time="$secs" -timeout=10 \
+    "$bin" "$out/corpus/$name" "$inputs/seeds" "$@" -max_total_time="$secs" -timeout=10 \
         -rss_limit_mb=2560 -close_fd_mask=3 -print_final_stats=1 \
         -artifact_prefix="$out/findings/$name/" > "$out/findings/$name.log" 2>&1 || status=$?
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$out/findings/$name.log")
@@ -47,11 +50,12 @@ failed=0
 pids=""
 mkdir -p "$out/findings"
 rm -f "$out"/findings/*.summary
-while read -r bin inputs; do
+while read -r bin inputs extra; do
     if [ $# -gt 0 ]; then
         case " $* " in *" $(basename "$bin") "*) ;; *) continue ;; esac
     fi
-    run_one "$bin" "$inputs" > "$out/findings/$(basename "$bin").summary" &
+    # shellcheck disable=SC2086
+    run_one "$bin" "$inputs" $extra > "$out/findings/$(basename "$bin").summary" &
     pids="$pids $!"
     if [ "$(echo $pids | wc -w)" -ge "$jobs" ]; then
         for p in $pids; do wait "$p" || failed=1; done
