@@ -4,7 +4,7 @@
 set -eu
 
 PACKAGES="
-build-essential cmake pkg-config clang libclang-rt-14-dev llvm
+build-essential cmake pkg-config clang libclang-rt-14-dev clang-format llvm
 libgl-dev libegl-dev libgl1-mesa-dri libglu1-mesa-dev freeglut3-dev libglew-dev
 libopenal-dev libvorbis-dev libogg-dev
 libpng-dev zlib1g-dev libjpeg62-turbo-dev

@@ -1,13 +1,28 @@
-# The show itself: a library of its world, frame and input code, so tests can
-# render chosen moments, and the program that runs it.
-add_library(demo STATIC
-  ${CMAKE_CURRENT_SOURCE_DIR}/demo_state.cc
-  ${CMAKE_CURRENT_SOURCE_DIR}/demo_world.cc
-  ${CMAKE_CURRENT_SOURCE_DIR}/demo_frame.cc
-  ${CMAKE_CURRENT_SOURCE_DIR}/demo_input.cc
-  ${CMAKE_CURRENT_SOURCE_DIR}/opt.cc)
-target_include_directories(demo PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(demo PUBLIC engine dsys audio)
+# The show itself: a library of its world, frame and input code, so tests can render
+# chosen moments, and the program that runs it. The only users of GLUT.
+find_package(GLUT REQUIRED)
 
-add_executable(gourdfall main.cc ${GOURDFALL_SANITIZER_SOURCES})
-target_link_libraries(gourdfall PRIVATE demo)
+add_library(demo STATIC
+  # global state and start-up options
+  ${CMAKE_CURRENT_LIST_DIR}/demo_state.cc
+  ${CMAKE_CURRENT_LIST_DIR}/opt.cc
+  # world construction
+  ${CMAKE_CURRENT_LIST_DIR}/demo_world.cc
+  # frame drawing, window and input
+  ${CMAKE_CURRENT_LIST_DIR}/demo_frame.cc
+  ${CMAKE_CURRENT_LIST_DIR}/demo_input.cc
+)
+# its headers name linea types and hold the engine, timeline and music objects
+target_link_libraries(demo
+  PUBLIC gourdfall::linea engine dsys audio
+  PRIVATE procgen OpenGL::GL OpenGL::GLU GLEW::GLEW GLUT::GLUT)
+# not installed: the show is no library, but its consumers (main, tests) see only its headers
+gourdfall_public_headers(demo
+  ${CMAKE_CURRENT_LIST_DIR}/demo_state.h
+  ${CMAKE_CURRENT_LIST_DIR}/demo_world.h
+  ${CMAKE_CURRENT_LIST_DIR}/demo_frame.h
+  ${CMAKE_CURRENT_LIST_DIR}/demo_input.h
+  ${CMAKE_CURRENT_LIST_DIR}/opt.h)
+
+add_executable(gourdfall ${CMAKE_CURRENT_LIST_DIR}/main.cc ${GOURDFALL_SANITIZER_SOURCES})
+target_link_libraries(gourdfall PRIVATE demo GLEW::GLEW GLUT::GLUT)

@@ -4,7 +4,6 @@
 #include <cfloat>
 #include <cmath>
 #include <vector>
-#include <GL/glew.h>
 #include "mesh.h"
 
 Triangle::Triangle() : normal_valid(false), id(-1) {}
@@ -40,40 +39,6 @@ void Triangle::transform(const Matrix4x4 &xform)
 		v[i].transform(xform);
 	}
 	normal_valid = false;
-}
-
-void Triangle::draw() const
-{
-	Vector3 n[3];
-	n[0] = n[1] = n[2] = get_normal();
-
-	int vloc = Mesh::get_attrib_location(MESH_ATTR_VERTEX);
-	int nloc = Mesh::get_attrib_location(MESH_ATTR_NORMAL);
-	// an unset location would only raise a GL error
-	if(vloc < 0) return;
-
-	// client memory: no array buffer may be bound
-	glEnableVertexAttribArray(vloc);
-	glVertexAttribPointer(vloc, 3, GL_FLOAT, GL_FALSE, 0, &v[0].x);
-	if(nloc >= 0) {
-		glEnableVertexAttribArray(nloc);
-		glVertexAttribPointer(nloc, 3, GL_FLOAT, GL_FALSE, 0, &n[0].x);
-	}
-	glDrawArrays(GL_TRIANGLES, 0, 3);
-	glDisableVertexAttribArray(vloc);
-	if(nloc >= 0) glDisableVertexAttribArray(nloc);
-}
-
-void Triangle::draw_wire() const
-{
-	static const unsigned int edges[] = {0, 1, 1, 2, 2, 0};
-	int vloc = Mesh::get_attrib_location(MESH_ATTR_VERTEX);
-	if(vloc < 0) return;
-
-	glEnableVertexAttribArray(vloc);
-	glVertexAttribPointer(vloc, 3, GL_FLOAT, GL_FALSE, 0, &v[0].x);
-	glDrawElements(GL_LINES, 6, GL_UNSIGNED_INT, edges);
-	glDisableVertexAttribArray(vloc);
 }
 
 Vector3 Triangle::calc_barycentric(const Vector3 &pos) const

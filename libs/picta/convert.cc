@@ -1,5 +1,5 @@
-// Whole-image format conversion: every format unpacks to four floats and packs from them,
-// a chunk of up to eight pixels at a time through a stack buffer.
+// Pixel formats: their queries and whole-image conversion. Every format unpacks to four
+// floats and packs from them, a chunk of up to eight pixels at a time through a stack buffer.
 #include <cstdlib>
 #include "picta2.h"
 #include "pixel_size.h"
@@ -206,4 +206,34 @@ int img_convert(img_pixmap *img, img_fmt tofmt)
 	}
 
 	return install(img, &result);
+}
+
+int img_set_format(img_pixmap *img, img_fmt fmt)
+{
+	if(img->pixels) return img_convert(img, fmt);
+	img->fmt = fmt;
+	return 0;
+}
+
+int img_is_float(img_pixmap *img)
+{
+	return img->fmt >= IMG_FMT_GREYF && img->fmt <= IMG_FMT_RGBAF;
+}
+
+int img_has_alpha(img_pixmap *img)
+{
+	return img->fmt == IMG_FMT_RGBA32 || img->fmt == IMG_FMT_RGBAF;
+}
+
+// the float formats follow the integer ones in the same channel order
+int img_to_float(img_pixmap *img)
+{
+	if(img->fmt < IMG_FMT_GREY8 || img->fmt > IMG_FMT_RGBA32) return 0;
+	return img_convert(img, (img_fmt)(img->fmt + IMG_FMT_GREYF));
+}
+
+int img_to_integer(img_pixmap *img)
+{
+	if(!img_is_float(img)) return 0;
+	return img_convert(img, (img_fmt)(img->fmt - IMG_FMT_GREYF));
 }

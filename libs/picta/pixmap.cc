@@ -74,33 +74,3 @@ int img_copy(img_pixmap *dest, img_pixmap *src)
 {
 	return img_set_pixels(dest, src->width, src->height, src->fmt, src->pixels);
 }
-
-int img_set_format(img_pixmap *img, img_fmt fmt)
-{
-	if(img->pixels) return img_convert(img, fmt);
-	img->fmt = fmt;
-	return 0;
-}
-
-int img_is_float(img_pixmap *img)
-{
-	return img->fmt >= IMG_FMT_GREYF && img->fmt <= IMG_FMT_RGBAF;
-}
-
-int img_has_alpha(img_pixmap *img)
-{
-	return img->fmt == IMG_FMT_RGBA32 || img->fmt == IMG_FMT_RGBAF;
-}
-
-// the float formats follow the integer ones in the same channel order
-int img_to_float(img_pixmap *img)
-{
-	if(img->fmt < IMG_FMT_GREY8 || img->fmt > IMG_FMT_RGBA32) return 0;
-	return img_convert(img, (img_fmt)(img->fmt + IMG_FMT_GREYF));
-}
-
-int img_to_integer(img_pixmap *img)
-{
-	if(!img_is_float(img)) return 0;
-	return img_convert(img, (img_fmt)(img->fmt - IMG_FMT_GREYF));
-}
