@@ -24,5 +24,5 @@ gourdfall_public_headers(demo
   ${CMAKE_CURRENT_LIST_DIR}/demo_input.h
   ${CMAKE_CURRENT_LIST_DIR}/opt.h)
 
-add_executable(gourdfall ${CMAKE_CURRENT_LIST_DIR}/main.cc ${GOURDFALL_SANITIZER_SOURCES})
+add_executable(gourdfall ${CMAKE_CURRENT_LIST_DIR}/main.cc)
 target_link_libraries(gourdfall PRIVATE demo GLEW::GLEW GLUT::GLUT)
