@@ -18,8 +18,9 @@ struct Silences {
 };
 
 // runs of frames whose samples are all zero, at least min_frames long; the lead-in
-// before the first sound is not a dropout
-Silences zero_runs(const std::vector<float> &samples, int channels, long min_frames)
+// before the first sound is not a dropout, nor is the capture's tail after the last, but
+// the soundtrack's own tail plays again at every loop
+Silences zero_runs(const std::vector<float> &samples, int channels, long min_frames, bool count_tail)
 {
 	Silences s;
 	long frames = (long)samples.size() / channels, run = 0;
@@ -33,7 +34,7 @@ Silences zero_runs(const std::vector<float> &samples, int channels, long min_fra
 			run++;
 			continue;
 		}
-		if(sounded && run >= min_frames) {
+		if(sounded && run >= min_frames && (f < frames || count_tail)) {
 			s.count++;
 			s.total += run;
 			if(run > s.longest) s.longest = run;
@@ -87,8 +88,8 @@ int main(int argc, char **argv)
 	}
 	if(!decode_soundtrack(argv[2], &track)) return 2;
 
-	Silences cap = zero_runs(capture.samples, capture.channels, (long)(min_msec * capture.rate / 1000));
-	Silences own = zero_runs(track.samples, track.channels, (long)(min_msec * track.rate / 1000));
+	Silences cap = zero_runs(capture.samples, capture.channels, (long)(min_msec * capture.rate / 1000), false);
+	Silences own = zero_runs(track.samples, track.channels, (long)(min_msec * track.rate / 1000), true);
 	double loops = (double)capture.frames() / track.frames();
 	printf("capture: %.1f s (%.2f passes of the %.1f s soundtrack)\n",
 	       (double)capture.frames() / capture.rate, loops, (double)track.frames() / track.rate);
