@@ -14,10 +14,12 @@ inline void egl_surfaceless_context()
 {
 	auto get_display =
 	    (PFNEGLGETPLATFORMDISPLAYEXTPROC)eglGetProcAddress("eglGetPlatformDisplayEXT");
-	EGLDisplay dpy = get_display ? get_display(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr)
-	                             : EGL_NO_DISPLAY;
+	EGLDisplay dpy = get_display
+	                     ? get_display(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr)
+	                     : EGL_NO_DISPLAY;
 	EGLint major, minor;
-	if(dpy == EGL_NO_DISPLAY || !eglInitialize(dpy, &major, &minor) || !eglBindAPI(EGL_OPENGL_API)) {
+	if(dpy == EGL_NO_DISPLAY || !eglInitialize(dpy, &major, &minor) ||
+	   !eglBindAPI(EGL_OPENGL_API)) {
 		fprintf(stderr, "no surfaceless EGL display\n");
 		abort();
 	}

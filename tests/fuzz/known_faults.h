@@ -14,9 +14,11 @@ inline bool png_text_claims_too_much(const uint8_t *data, size_t size)
 	static const uint8_t sig[] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
 	if(size < 8 || memcmp(data, sig, 8) != 0) return false;
 	for(size_t pos = 8; pos + 8 <= size;) {
-		uint32_t len = (uint32_t)data[pos] << 24 | data[pos + 1] << 16 | data[pos + 2] << 8 | data[pos + 3];
+		uint32_t len =
+		    (uint32_t)data[pos] << 24 | data[pos + 1] << 16 | data[pos + 2] << 8 | data[pos + 3];
 		const uint8_t *type = data + pos + 4;
-		bool text = !memcmp(type, "tEXt", 4) || !memcmp(type, "zTXt", 4) || !memcmp(type, "iTXt", 4);
+		bool text =
+		    !memcmp(type, "tEXt", 4) || !memcmp(type, "zTXt", 4) || !memcmp(type, "iTXt", 4);
 		if(len > size - pos - 8) return text;
 		pos += 12 + (size_t)len;
 	}

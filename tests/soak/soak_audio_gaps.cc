@@ -20,7 +20,8 @@ struct Silences {
 // runs of frames whose samples are all zero, at least min_frames long; the lead-in
 // before the first sound is not a dropout, nor is the capture's tail after the last, but
 // the soundtrack's own tail plays again at every loop
-Silences zero_runs(const std::vector<float> &samples, int channels, long min_frames, bool count_tail)
+Silences zero_runs(const std::vector<float> &samples, int channels, long min_frames,
+                   bool count_tail)
 {
 	Silences s;
 	long frames = (long)samples.size() / channels, run = 0;
@@ -88,8 +89,10 @@ int main(int argc, char **argv)
 	}
 	if(!decode_soundtrack(argv[2], &track)) return 2;
 
-	Silences cap = zero_runs(capture.samples, capture.channels, (long)(min_msec * capture.rate / 1000), false);
-	Silences own = zero_runs(track.samples, track.channels, (long)(min_msec * track.rate / 1000), true);
+	Silences cap =
+	    zero_runs(capture.samples, capture.channels, (long)(min_msec * capture.rate / 1000), false);
+	Silences own =
+	    zero_runs(track.samples, track.channels, (long)(min_msec * track.rate / 1000), true);
 	double loops = (double)capture.frames() / track.frames();
 	printf("capture: %.1f s (%.2f passes of the %.1f s soundtrack)\n",
 	       (double)capture.frames() / capture.rate, loops, (double)track.frames() / track.rate);
@@ -97,6 +100,7 @@ int main(int argc, char **argv)
 	print_runs("soundtrack, one pass", own, track.rate);
 	// the track's own silences come again in every pass that was started
 	long expected = own.count * (long)ceil(loops);
-	printf("audio gaps beyond the soundtrack's own: %ld\n", cap.count > expected ? cap.count - expected : 0);
+	printf("audio gaps beyond the soundtrack's own: %ld\n",
+	       cap.count > expected ? cap.count - expected : 0);
 	return 0;
 }

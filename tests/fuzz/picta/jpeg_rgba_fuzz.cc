@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	bool jpeg = size >= 2 && data[0] == 0xff && data[1] == 0xd8;
 	int rgb_width, rgb_height;
 	unsigned char *rgb =
-	    jpeg ? (unsigned char *)img_load_pixels(name, &rgb_width, &rgb_height, IMG_FMT_RGB24) : nullptr;
+	    jpeg ? (unsigned char *)img_load_pixels(name, &rgb_width, &rgb_height, IMG_FMT_RGB24)
+	         : nullptr;
 	if(jpeg) {
 		if(!rgb || rgb_width != width || rgb_height != height) abort();
 		for(size_t i = 0; i < (size_t)width * height; i++) {
