@@ -30,6 +30,8 @@ run_one() {
     inputs=$2
     shift 2
     mkdir -p "$out/corpus/$name" "$out/findings/$name"
+    # past findings are seeds too: a run starts from where the last faults were
+    [ -d "$inputs/regressions" ] && set -- "$@" "$inputs/regressions"
     status=0
     "$bin" "$out/corpus/$name" "$inputs/seeds" "$@" -max_total_time="$secs" -timeout=10 \
         -rss_limit_mb=2560 -close_fd_mask=3 -print_final_stats=1 \
