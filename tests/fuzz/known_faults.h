@@ -25,20 +25,27 @@ inline bool png_text_claims_too_much(const uint8_t *data, size_t size)
 	return false;
 }
 
-// A JPEG frame header declaring more than 16384 x 16384 pixels: the reader allocates and
-// fills them all, whatever the file's size.
-inline bool jpeg_claims_too_many_pixels(const uint8_t *data, size_t size)
+// The most pixels any JPEG frame header in the data declares; 0 when it is no JPEG.
+inline unsigned long jpeg_frame_pixels(const uint8_t *data, size_t size)
 {
-	if(size < 4 || data[0] != 0xff || data[1] != 0xd8) return false;
+	unsigned long most = 0;
+	if(size < 4 || data[0] != 0xff || data[1] != 0xd8) return 0;
 	for(size_t pos = 0; pos + 9 <= size; pos++) {
 		// SOF0 to SOF15, less DHT (c4), JPG (c8) and DAC (cc)
 		if(data[pos] != 0xff || data[pos + 1] < 0xc0 || data[pos + 1] > 0xcf) continue;
 		if(data[pos + 1] == 0xc4 || data[pos + 1] == 0xc8 || data[pos + 1] == 0xcc) continue;
 		unsigned long height = data[pos + 5] << 8 | data[pos + 6];
 		unsigned long width = data[pos + 7] << 8 | data[pos + 8];
-		if(width * height > 16384ul * 16384ul) return true;
+		if(width * height > most) most = width * height;
 	}
-	return false;
+	return most;
+}
+
+// A JPEG frame header declaring more than 16384 x 16384 pixels: the reader allocates and
+// fills them all, whatever the file's size.
+inline bool jpeg_claims_too_many_pixels(const uint8_t *data, size_t size)
+{
+	return jpeg_frame_pixels(data, size) > 16384ul * 16384ul;
 }
 
 inline bool needs_known_image_fault(const uint8_t *data, size_t size)

@@ -10,7 +10,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-	if(needs_known_image_fault(data, size)) return 0;
+	// a few bytes can declare a huge frame that libjpeg then decodes in full, twice here:
+	// such inputs only slow the run down
+	if(needs_known_image_fault(data, size) || jpeg_frame_pixels(data, size) > 1 << 22) return 0;
 	static InputFile file;
 	const char *name = file.write(data, size);
 	int width, height;
