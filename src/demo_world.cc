@@ -3,9 +3,11 @@
 #include "demo_world.h"
 #include "demo_state.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 #include <GL/glew.h>
 
@@ -60,9 +62,31 @@ static void paint_pumpkin_texture(Image *img)
 	}
 }
 
+// The image library only says that a file could not be read; the file system tells why,
+// for the line that names it.
+static const char *load_failure(const char *fname)
+{
+	struct stat st;
+	if(stat(fname, &st) == -1) return strerror(errno);
+	if(S_ISDIR(st.st_mode)) return strerror(EISDIR);
+	if(st.st_size == 0) return "empty file";
+	FILE *fp = fopen(fname, "rb");
+	if(!fp) return strerror(errno);
+	fclose(fp);
+	return "no image could be read from it";
+}
+
+// Loads the image and makes its texture, so a failure of either names the file.
 static bool load_image(Image *img, const char *fname)
 {
 	if(!img->load(fname)) {
+		fprintf(stderr, "failed to load image: %s: %s\n", fname, load_failure(fname));
+		delete img;
+		return false;
+	}
+	if(!img->texture()) {
+		fprintf(stderr, "failed to load image: %s: %d x %d pixels, too large for a texture\n",
+		        fname, img->width, img->height);
 		delete img;
 		return false;
 	}

@@ -118,6 +118,17 @@ static void build_host_mipmaps(const unsigned char *pixels, int width, int heigh
 	                  full.data());
 }
 
+// Asks the driver through the proxy target, which records no error: a texture it cannot make
+// would otherwise leave one for the frame's error check.
+static bool driver_can_make(int tex_width, int tex_height)
+{
+	glTexImage2D(GL_PROXY_TEXTURE_2D, 0, GL_RGBA, tex_width, tex_height, 0, GL_RGBA,
+	             GL_UNSIGNED_BYTE, nullptr);
+	GLint made_width = 0;
+	glGetTexLevelParameteriv(GL_PROXY_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &made_width);
+	return made_width != 0;
+}
+
 unsigned int Image::texture() const
 {
 	if(!pixels) return 0;
@@ -129,6 +140,7 @@ unsigned int Image::texture() const
 
 	tex_width = next_pow2(width);
 	tex_height = next_pow2(height);
+	if(!driver_can_make(tex_width, tex_height)) return 0;
 
 	glBindTexture(GL_TEXTURE_2D, tex);
 	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);

@@ -28,7 +28,8 @@ class Image {
 	bool load(const char *fname);
 	bool save(const char *fname) const;
 
-	// 0 for an empty image. The image sits in the texture's corner at (0, 0):
+	// 0 for an empty image, or one the driver cannot make a texture of (too
+	// large). The image sits in the texture's corner at (0, 0):
 	// scale texture coordinates by width / texture_width() to span it.
 	unsigned int texture() const;
 	int texture_width() const;

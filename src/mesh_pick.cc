@@ -160,6 +160,12 @@ float Mesh::get_vertex_select_distance()
 	return vertex_sel_dist;
 }
 
+static AABox grown(const AABox &box, float margin)
+{
+	float d = std::fabs(margin);
+	return AABox(box.min - Vector3(d, d, d), box.max + Vector3(d, d, d));
+}
+
 bool Mesh::intersect(const Ray &ray, HitPoint *hit) const
 {
 	assert(!((intersect_mode & ISECT_VERTICES) && (intersect_mode & ISECT_FACE)));
@@ -169,7 +175,14 @@ bool Mesh::intersect(const Ray &ray, HitPoint *hit) const
 	if(!varr) return false;
 	const unsigned int *idxarr = get_index_data();
 
-	if(!get_aabbox().intersect(ray, nullptr)) return false;
+	// A vertex on the box is selected by rays passing within the selection distance of it,
+	// outside the box too. The box itself is asked first: a ray lying in one of its face
+	// planes keeps the answer it gets there.
+	const AABox &box = get_aabbox();
+	if(!box.intersect(ray, nullptr) &&
+	   !((intersect_mode & ISECT_VERTICES) && grown(box, vertex_sel_dist).intersect(ray, nullptr))) {
+		return false;
+	}
 
 	// positions as packed Vector3s, converted only when they are not three floats each
 	std::vector<Vector3> converted;

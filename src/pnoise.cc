@@ -54,6 +54,9 @@ static LatticeAxis lattice_axis(float v, int period)
 {
 	LatticeAxis ax;
 	float t = v + 4096.0f;
+	// from 2^31 on int cannot hold the cell, but every float there is a multiple of 256, a
+	// lattice point of cell 0: such inputs, and inf and NaN, are put there
+	if(!(fabsf(t) < 2147483648.0f)) t = 0;
 	int i = (int)t;
 	ax.b0 = (i & 255) % period;
 	ax.b1 = ((ax.b0 + 1) & 255) % period;
@@ -73,6 +76,8 @@ float pnoise2(float x, float y, int period)
 		init_noise();
 		tables_valid = true;
 	}
+	// a period of 0 would divide by zero: it stands for no period beyond the table's
+	if(period == 0) period = 256;
 	LatticeAxis ax = lattice_axis(x, period);
 	LatticeAxis ay = lattice_axis(y, period);
 
@@ -114,8 +119,9 @@ static float fractal_sum(float x, float y, int octaves, int period, bool absolut
 		float n = pnoise2(x * s, y * s, p);
 		res += (absolute ? fabsf(n) : n) / s;
 		s *= 2.0f;
-		// periods of 256 and more all act alike; stopping there keeps p from overflowing
-		if(p < 256) p *= 2;
+		// periods of 256 and more all act alike, and so do negative ones of that size;
+		// stopping there keeps p from overflowing
+		if(p > -256 && p < 256) p *= 2;
 	}
 	return res;
 }

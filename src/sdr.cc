@@ -8,6 +8,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <new>
 
 // Pending GL errors at these points can only come from a programming error.
@@ -105,6 +106,21 @@ unsigned int load_shader(const char *fname, unsigned int sdr_type)
 	FILE *fp = fopen(fname, "rb");
 	if(!fp) {
 		fprintf(stderr, "failed to open shader %s: %s\n", fname, strerror(errno));
+		return 0;
+	}
+	// a directory opens too, and then claims a size of 2^63 - 1 bytes
+	struct stat st;
+	const char *reason = 0;
+	if(fstat(fileno(fp), &st) == -1) {
+		reason = strerror(errno);
+	} else if(S_ISDIR(st.st_mode)) {
+		reason = strerror(EISDIR);
+	} else if(!S_ISREG(st.st_mode)) {
+		reason = "not a regular file";
+	}
+	if(reason) {
+		fprintf(stderr, "failed to open shader %s: %s\n", fname, reason);
+		fclose(fp);
 		return 0;
 	}
 
@@ -251,6 +267,10 @@ int bind_program(unsigned int prog)
 // -1 when prog cannot be made current.
 template <typename Op> static int with_program(unsigned int prog, Op op)
 {
+	// fixed function has no uniforms or attributes, and asking GL for them would leave an
+	// error pending
+	if(!prog) return -1;
+
 	GLint curr_prog;
 	glGetIntegerv(GL_CURRENT_PROGRAM, &curr_prog);
 

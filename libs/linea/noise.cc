@@ -77,6 +77,9 @@ inline LatticeCoord lattice_coord(scalar_t c)
 {
 	LatticeCoord lc;
 	scalar_t t = c + lattice_offset;
+	// from 2^31 on int cannot hold the cell, but every float there is a multiple of 256, a
+	// lattice point of cell 0: such inputs, and inf and NaN, are put there
+	if(!(std::fabs(t) < 2147483648.0f)) t = 0;
 	int n = (int)t;
 	lc.b0 = n & lattice_mask;
 	lc.b1 = (lc.b0 + 1) & lattice_mask;

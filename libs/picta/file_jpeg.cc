@@ -122,7 +122,8 @@ int decode(img_pixmap *img, img_io *io, img_fmt fmt)
 		return -1;
 	}
 	cinfo.out_color_space = fmt == IMG_FMT_RGB24 ? JCS_RGB : rgba_color_space;
-	if(img_set_pixels(img, cinfo.image_width, cinfo.image_height, fmt, nullptr) == -1) {
+	if(img_check_declared_size("JPEG", cinfo.image_width, cinfo.image_height) == -1 ||
+	   img_set_pixels(img, cinfo.image_width, cinfo.image_height, fmt, nullptr) == -1) {
 		jpeg_destroy_decompress(&cinfo);
 		return -1;
 	}

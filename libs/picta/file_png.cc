@@ -57,6 +57,18 @@ void widen_row(float *row, size_t samples)
 	}
 }
 
+// Ancillary chunks are never used here: they are skipped unread, whatever length they claim.
+// What is left (IHDR, PLTE, tRNS) is small and IDAT is streamed, so this bounds every buffer
+// that is not the image itself.
+const png_alloc_size_t chunk_malloc_max = 1 << 20;
+
+void limit_memory(png_struct *png)
+{
+	png_set_user_limits(png, IMG_MAX_PIXELS, IMG_MAX_PIXELS);
+	png_set_chunk_malloc_max(png, chunk_malloc_max);
+	png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+}
+
 int read(img_pixmap *img, img_io *io)
 {
 	png_struct *png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -74,6 +86,7 @@ int read(img_pixmap *img, img_io *io)
 	}
 	png_set_read_fn(png, io, read_func);
 	png_set_sig_bytes(png, 0);
+	limit_memory(png);
 
 	// the header first, so the size is checked before anything of that size is allocated
 	png_read_info(png, info);
@@ -82,7 +95,8 @@ int read(img_pixmap *img, img_io *io)
 	png_get_IHDR(png, info, &width, &height, &bit_depth, &color_type, nullptr, nullptr, nullptr);
 	bool known;
 	img_fmt fmt = pixmap_format(color_type, bit_depth, &known);
-	if(!known || img_set_pixels(img, width, height, fmt, nullptr) == -1) {
+	if(!known || img_check_declared_size("PNG", width, height) == -1 ||
+	   img_set_pixels(img, width, height, fmt, nullptr) == -1) {
 		png_destroy_read_struct(&png, &info, nullptr);
 		return -1;
 	}

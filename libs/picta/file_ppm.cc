@@ -74,6 +74,7 @@ int read(img_pixmap *img, img_io *io)
 		fields_read++;
 	}
 	if(width <= 0 || height <= 0 || maxval != 255) return -1;
+	if(img_check_declared_size("PPM", width, height) == -1) return -1;
 
 	if(img_set_pixels(img, width, height, IMG_FMT_RGB24, nullptr) == -1) return -1;
 	size_t size = (size_t)width * height * 3;

@@ -173,13 +173,20 @@ int read(img_pixmap *img, img_io *io)
 	int width, height;
 	rgbe_header_info info;
 	if(rgbe_read_header(io, &width, &height, &info) == -1) return -1;
+	if(img_check_declared_size("RGBE", width, height) == -1) return -1;
 	if(img_set_pixels(img, width, height, IMG_FMT_RGBF, nullptr) == -1) return -1;
 	return read_pixels(io, (float *)img->pixels, width, height);
 }
 
+// read only; callers of the module table still find a function here
+int write(img_pixmap *, img_io *)
+{
+	fprintf(stderr, "RGBE write error: %s\n", "the format cannot be written");
+	return -1;
+}
+
 char suffix[] = ".rgbe";
-// no writer: saving under this suffix fails before any file is touched
-ftype_module module = {suffix, check, read, nullptr};
+ftype_module module = {suffix, check, read, write};
 
 } // namespace
 

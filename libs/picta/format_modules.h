@@ -9,6 +9,10 @@ int img_register_png(void);
 int img_register_ppm(void);
 int img_register_rgbe(void);
 
+// 0 when a file may declare a width x height image; otherwise prints a line naming the format
+// and returns -1. Every reader asks before allocating the pixels.
+int img_check_declared_size(const char *format, long long width, long long height);
+
 // The JPEG reader can decode straight into RGBA32 (the pixels its RGB24 result converts to)
 // without a second pass over the image; img_load_pixels uses it.
 bool img_is_jpeg_module(const ftype_module *mod);

@@ -1,5 +1,12 @@
 // Loading and saving images by file name, stdio stream or caller-supplied callbacks.
+// Saving writes a temporary file beside the target and renames it into place (POSIX).
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include "picta2.h"
 #include "format_modules.h"
 #include "pixel_size.h"
@@ -108,10 +115,17 @@ static ftype_module *writer_module(img_pixmap *img)
 	return mod ? mod : img_get_module(0);
 }
 
+// the writers trust the description: pixels present, a size, a known format
+static bool writable(const img_pixmap *img)
+{
+	return img->pixels && img->width > 0 && img->height > 0 && pixel_size(img->fmt) > 0 &&
+	       img->pixelsz == pixel_size(img->fmt);
+}
+
 int img_write(img_pixmap *img, img_io *io)
 {
 	ftype_module *mod = writer_module(img);
-	if(!mod || !mod->write) return -1;
+	if(!mod || !mod->write || !writable(img)) return -1;
 	return mod->write(img, io);
 }
 
@@ -121,19 +135,72 @@ int img_write_file(img_pixmap *img, FILE *fp)
 	return img_write(img, &io);
 }
 
+// A new file beside path, named into tmpname, with the mode fopen would give it, or the mode of
+// the file it is to replace; null when none can be made.
+static FILE *create_temporary(const char *path, char *tmpname, size_t size)
+{
+	static unsigned int serial;
+	struct stat old;
+	bool replaces = stat(path, &old) == 0;
+	for(int tries = 0; tries < 100; tries++) {
+		int len = snprintf(tmpname, size, "%s.%ld-%u.tmp", path, (long)getpid(), serial++);
+		if(len < 0 || (size_t)len >= size) return nullptr;
+		int fd = open(tmpname, O_WRONLY | O_CREAT | O_EXCL, 0666);
+		if(fd == -1) {
+			if(errno == EEXIST) continue;
+			return nullptr;
+		}
+		if(replaces) fchmod(fd, old.st_mode & 07777);
+		FILE *fp = fdopen(fd, "wb");
+		if(!fp) {
+			close(fd);
+			unlink(tmpname);
+		}
+		return fp;
+	}
+	return nullptr;
+}
+
+// the writer's result; a failure to complete the file counts as the writer's
+static int write_and_close(ftype_module *mod, img_pixmap *img, FILE *fp)
+{
+	img_io io = stdio_io(fp);
+	int res = mod->write(img, &io);
+	if(fclose(fp) == EOF) res = -1;
+	return res;
+}
+
+// The old file is replaced only by a complete new one: a failed write leaves it as it was.
+static int write_replacing(ftype_module *mod, img_pixmap *img, const char *path)
+{
+	size_t size = strlen(path) + 32;
+	char *tmpname = (char *)malloc(size);
+	FILE *fp = tmpname ? create_temporary(path, tmpname, size) : nullptr;
+	int res = fp ? write_and_close(mod, img, fp) : -1;
+	if(fp && res != -1 && rename(tmpname, path) == -1) res = -1;
+	if(fp && res == -1) unlink(tmpname);
+	free(tmpname);
+	return res;
+}
+
 int img_save(img_pixmap *img, const char *fname)
 {
 	if(img_set_name(img, fname) == -1) return -1;
 
 	// an existing file is left alone when its name selects no format we can write
 	ftype_module *mod = writer_module(img);
-	if(!mod || !mod->write) return -1;
+	if(!mod || !mod->write || !writable(img)) return -1;
 
-	FILE *fp = fopen(fname, "wb");
-	if(!fp) return -1;
-	img_io io = stdio_io(fp);
-	int res = mod->write(img, &io);
-	if(fclose(fp) == EOF) res = -1;
+	// devices and pipes have no contents to keep and must not be replaced: written in place
+	struct stat st;
+	if(stat(fname, &st) == 0 && !S_ISREG(st.st_mode)) {
+		FILE *fp = fopen(fname, "wb");
+		return fp ? write_and_close(mod, img, fp) : -1;
+	}
+	// a link keeps pointing at the new file: the file it names is the one replaced
+	char *path = realpath(fname, nullptr);
+	int res = write_replacing(mod, img, path ? path : fname);
+	free(path);
 	return res;
 }
 

@@ -1,4 +1,6 @@
-// The registry of file format modules: recognition by content, writer choice by suffix.
+// The registry of file format modules: recognition by content, writer choice by suffix,
+// and the size limit every reader applies.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include "picta2.h"
@@ -82,4 +84,13 @@ ftype_module *img_get_module(int idx)
 	for(int i = 0; node && i < idx; i++)
 		node = node->next;
 	return node ? node->module : nullptr;
+}
+
+int img_check_declared_size(const char *format, long long width, long long height)
+{
+	// non-positive sizes are the readers' own errors, refused by img_set_pixels
+	if(width <= 0 || height <= 0 || width <= IMG_MAX_PIXELS / height) return 0;
+	fprintf(stderr, "picta: %s file declares %lld x %lld pixels, more than the %lld allowed\n",
+	        format, width, height, IMG_MAX_PIXELS);
+	return -1;
 }

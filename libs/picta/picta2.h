@@ -5,11 +5,17 @@
 // float channels single precision with 0 to 1 as the nominal range. Rows follow each other
 // directly (width * pixelsz bytes each), row 0 first: the top row of a PNG or JPEG file.
 // Int results are 0 on success and -1 on failure.
+//
+// Limit: the readers refuse, with a message, any file that declares more than IMG_MAX_PIXELS
+// pixels (256 M, e.g. 16384 x 16384), so that a few damaged header bytes cannot make them
+// allocate gigabytes. Larger pixmaps can still be made with img_set_pixels.
 #ifndef PICTA2_H_
 #define PICTA2_H_
 
 #include <cstddef>
 #include <cstdio>
+
+const long long IMG_MAX_PIXELS = 16384LL * 16384LL;
 
 enum img_fmt : int { // every int is a value, so out-of-range formats can be checked
 	IMG_FMT_GREY8,  // 1 byte per pixel
@@ -47,8 +53,8 @@ struct ftype_module {
 void img_init(img_pixmap *img);    // empty 0 x 0 RGBA32; previous contents are not released
 void img_destroy(img_pixmap *img); // release pixels and name
 img_pixmap *img_create(void);
-void img_free(img_pixmap *img); // for pixmaps from img_create
-int img_set_name(img_pixmap *img, const char *name);
+void img_free(img_pixmap *img);                      // for pixmaps from img_create
+int img_set_name(img_pixmap *img, const char *name); // null: no name
 // pix may be null (all zero); -1 for sizes that are not positive or whose byte count
 // does not fit an int
 int img_set_pixels(img_pixmap *img, int w, int h, img_fmt fmt, void *pix);
@@ -90,7 +96,8 @@ void img_free_pixels(void *pix);
 // Writing: the format is chosen by the suffix of the pixmap's name
 int img_write(img_pixmap *img, img_io *io);
 int img_write_file(img_pixmap *img, FILE *fp);
-int img_save(img_pixmap *img, const char *fname); // never opens fname without a writer
+// written beside fname and renamed over it when complete: a failed save leaves fname as it was
+int img_save(img_pixmap *img, const char *fname);
 int img_save_pixels(const char *fname, void *pix, int xsz, int ysz, img_fmt fmt);
 
 // Format module registry, built on first use: RGBE, PPM, PNG, JPEG

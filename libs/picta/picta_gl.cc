@@ -1,4 +1,4 @@
-// picta's OpenGL helpers. The four GL functions are looked up with dlsym in the process's
+// picta's OpenGL helpers. The GL functions are looked up with dlsym in the process's
 // global scope, so programs without OpenGL can link picta and simply never call these.
 #include <dlfcn.h>
 #include "picta_gl.h"
@@ -12,6 +12,10 @@ const unsigned int gl_texture_wrap_s = 0x2802;
 const unsigned int gl_texture_wrap_t = 0x2803;
 const int gl_linear = 0x2601;
 const int gl_repeat = 0x2901;
+const unsigned int gl_unpack_row_length = 0x0cf2;
+const unsigned int gl_unpack_skip_rows = 0x0cf3;
+const unsigned int gl_unpack_skip_pixels = 0x0cf4;
+const unsigned int gl_unpack_alignment = 0x0cf5;
 
 struct gl_formats {
 	unsigned int fmt, type, intfmt;
@@ -34,13 +38,17 @@ typedef void (*gl_bind_texture_func)(unsigned int, unsigned int);
 typedef void (*gl_tex_parameteri_func)(unsigned int, unsigned int, int);
 typedef void (*gl_tex_image2d_func)(unsigned int, int, int, int, int, int, unsigned int,
                                     unsigned int, const void *);
+typedef void (*gl_pixel_storei_func)(unsigned int, int);
+typedef void (*gl_get_integerv_func)(unsigned int, int *);
 
 gl_gen_textures_func gl_gen_textures;
 gl_bind_texture_func gl_bind_texture;
 gl_tex_parameteri_func gl_tex_parameteri;
 gl_tex_image2d_func gl_tex_image2d;
+gl_pixel_storei_func gl_pixel_storei;
+gl_get_integerv_func gl_get_integerv;
 
-// -1 until all four are found; looked up again on each call until then
+// -1 until all are found; looked up again on each call until then
 int load_glfunc()
 {
 	// glGenTextures is stored last: it doubles as the "all found" flag
@@ -48,12 +56,49 @@ int load_glfunc()
 	gl_bind_texture = (gl_bind_texture_func)dlsym(RTLD_DEFAULT, "glBindTexture");
 	gl_tex_parameteri = (gl_tex_parameteri_func)dlsym(RTLD_DEFAULT, "glTexParameteri");
 	gl_tex_image2d = (gl_tex_image2d_func)dlsym(RTLD_DEFAULT, "glTexImage2D");
-	if(!gen || !gl_bind_texture || !gl_tex_parameteri || !gl_tex_image2d) {
+	gl_pixel_storei = (gl_pixel_storei_func)dlsym(RTLD_DEFAULT, "glPixelStorei");
+	gl_get_integerv = (gl_get_integerv_func)dlsym(RTLD_DEFAULT, "glGetIntegerv");
+	if(!gen || !gl_bind_texture || !gl_tex_parameteri || !gl_tex_image2d || !gl_pixel_storei ||
+	   !gl_get_integerv) {
 		fprintf(stderr, "picta: failed to initialize the OpenGL helpers\n");
 		return -1;
 	}
 	gl_gen_textures = gen;
 	return 0;
+}
+
+// The unpack state that decides how GL walks the pixels; rows are tightly packed, so their
+// alignment is the largest power of two, up to 8, that divides the row's bytes.
+struct unpack_state {
+	int alignment, row_length, skip_rows, skip_pixels;
+};
+
+unpack_state get_unpack_state()
+{
+	unpack_state state;
+	gl_get_integerv(gl_unpack_alignment, &state.alignment);
+	gl_get_integerv(gl_unpack_row_length, &state.row_length);
+	gl_get_integerv(gl_unpack_skip_rows, &state.skip_rows);
+	gl_get_integerv(gl_unpack_skip_pixels, &state.skip_pixels);
+	return state;
+}
+
+void set_unpack_state(const unpack_state &state)
+{
+	gl_pixel_storei(gl_unpack_alignment, state.alignment);
+	gl_pixel_storei(gl_unpack_row_length, state.row_length);
+	gl_pixel_storei(gl_unpack_skip_rows, state.skip_rows);
+	gl_pixel_storei(gl_unpack_skip_pixels, state.skip_pixels);
+}
+
+unpack_state tight_rows(const img_pixmap *img)
+{
+	long row_bytes = (long)img->width * img->pixelsz;
+	int alignment = 8;
+	while(row_bytes % alignment) {
+		alignment /= 2;
+	}
+	return unpack_state{alignment, 0, 0, 0};
 }
 
 } // namespace
@@ -100,8 +145,11 @@ unsigned int img_gltexture(img_pixmap *img)
 	gl_tex_parameteri(gl_texture_2d, gl_texture_mag_filter, gl_linear);
 	gl_tex_parameteri(gl_texture_2d, gl_texture_wrap_s, gl_repeat);
 	gl_tex_parameteri(gl_texture_2d, gl_texture_wrap_t, gl_repeat);
+	unpack_state caller = get_unpack_state();
+	set_unpack_state(tight_rows(img));
 	gl_tex_image2d(gl_texture_2d, 0, formats.intfmt, img->width, img->height, 0, formats.fmt,
 	               formats.type, img->pixels);
+	set_unpack_state(caller);
 	return tex;
 }
 

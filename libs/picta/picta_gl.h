@@ -14,7 +14,8 @@ unsigned int img_glfmt(img_pixmap *img);
 unsigned int img_gltype(img_pixmap *img);
 unsigned int img_glintfmt(img_pixmap *img);
 
-// Textures: a new name, left bound to GL_TEXTURE_2D, or 0. Need a current GL context.
+// Textures: a new name, left bound to GL_TEXTURE_2D, or 0. Need a current GL context. Rows are
+// read as tightly packed whatever the caller's unpack state, which is restored afterwards.
 unsigned int img_gltexture(img_pixmap *img);
 unsigned int img_gltexture_load(const char *fname);
 unsigned int img_gltexture_read_file(FILE *fp);

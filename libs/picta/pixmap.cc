@@ -40,6 +40,11 @@ void img_free(img_pixmap *img)
 
 int img_set_name(img_pixmap *img, const char *name)
 {
+	if(!name) {
+		free(img->name);
+		img->name = nullptr;
+		return 0;
+	}
 	size_t len = strlen(name) + 1;
 	char *copy = (char *)malloc(len);
 	if(!copy) return -1;

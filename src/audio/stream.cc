@@ -11,6 +11,9 @@
 
 #define NUM_BUFFERS 8
 
+// the mixer reports a source stopped only once it has mixed its last samples
+static const long shutdown_slack_msec = 50;
+
 static int find_buffer(unsigned int id, const unsigned int *bufs)
 {
 	for(int i = 0; i < NUM_BUFFERS; i++) {
@@ -53,6 +56,24 @@ static void refill_buffer(unsigned int src, unsigned int buf_id, const AudioStre
 	queue_buffer(src, buf_id);
 }
 
+// How long the buffers' contents last at normal pitch: no queue of them outlasts that
+// at pitch 1, whatever is still queued when playback is told to stop.
+static long buffers_msec(const unsigned int *bufs)
+{
+	long msec = 0;
+	for(int i = 0; i < NUM_BUFFERS; i++) {
+		ALint size = 0, channels = 0, bits = 0, freq = 0;
+		alGetBufferi(bufs[i], AL_SIZE, &size);
+		alGetBufferi(bufs[i], AL_CHANNELS, &channels);
+		alGetBufferi(bufs[i], AL_BITS, &bits);
+		alGetBufferi(bufs[i], AL_FREQUENCY, &freq);
+		if(channels > 0 && bits > 0 && freq > 0) {
+			msec += (long)size * 8 * 1000 / (channels * bits) / freq;
+		}
+	}
+	return msec;
+}
+
 // Without a context, or with every source taken, playback ends in order instead of aborting.
 static bool create_source_and_buffers(unsigned int *src, unsigned int *bufs)
 {
@@ -84,6 +105,7 @@ AudioStream::AudioStream()
 	alsrc = 0;
 	thread_started = false;
 	thread_running = false;
+	stopping = false;
 }
 
 AudioStream::~AudioStream()
@@ -135,6 +157,7 @@ void AudioStream::play(AUDIO_PLAYMODE mode)
 
 	done = false;
 	loop = mode == AUDIO_PLAYMODE_LOOP;
+	stopping = false;
 	thread_running = true;
 	if(pthread_create(&play_thread, 0, thread_func, this) != 0) {
 		fprintf(stderr, "failed to create music playback thread\n");
@@ -154,6 +177,7 @@ void AudioStream::stop()
 	}
 	if(thread_running) {
 		done = true;
+		stopping = true;
 		printf("waiting for the music thread to stop\n");
 	}
 	pthread_mutex_unlock(&mutex);
@@ -289,12 +313,26 @@ void AudioStream::poll_loop()
 		prev_msec = msec;
 	}
 
-	// let the queue play to its end
+	// Let the queue play to its end. Once stop waits, that is for no longer than the queue
+	// lasts at normal pitch (and one mixing period more): a lowered pitch would stretch the
+	// wait, and a pitch of 0 would never end it. The lock is let go between the looks, so
+	// that a stream which ended by itself can still be told to stop.
+	long deadline = -1;
 	for(;;) {
 		ALint state = 0;
 		alGetSourcei(alsrc, AL_SOURCE_STATE, &state);
 		if(state != AL_PLAYING) break;
+		if(stopping) {
+			long now = (long)get_time_msec();
+			if(deadline < 0) deadline = now + buffers_msec(albuf) + shutdown_slack_msec;
+			if(now >= deadline) {
+				alSourceStop(alsrc);
+				break;
+			}
+		}
+		pthread_mutex_unlock(&mutex);
 		sched_yield();
+		pthread_mutex_lock(&mutex);
 	}
 
 	// the source goes first: buffers still attached to it cannot be deleted

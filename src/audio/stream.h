@@ -30,6 +30,7 @@ class AudioStream {
 
 	bool thread_started; // play created a thread that nobody has joined yet
 	bool thread_running; // that thread has not finished its shutdown
+	bool stopping;       // stop waits for that thread, which cuts the rest of the queue short
 
 	void poll_loop();
 	int refill_played(const unsigned int *albuf, AudioStreamBuffer *block, int count, int *stale);
@@ -53,7 +54,8 @@ class AudioStream {
 	virtual float get_pitch() const;
 
 	virtual void play(AUDIO_PLAYMODE mode);
-	virtual void stop(); // returns once the queued audio has played out
+	virtual void stop(); // returns once the queued audio has played out, at most as long as
+	                     // it lasts at normal pitch
 
 	virtual void rewind() = 0; // playback thread, mutex held
 

@@ -46,7 +46,7 @@ struct dsys_demo {
 	int running;
 };
 
-// Loading: one event a line, "t0 [t1] name" in milliseconds, '#' comments.
+// Loading: one event a line, "t0 [t1] name" in milliseconds (0 to 2^32 - 1), '#' comments.
 // Failures print one line on stderr and return null.
 struct dsys_demo *dsys_open(const char *fname);
 struct dsys_demo *dsys_open_stream(FILE *fp); // reads to the end, leaves fp open

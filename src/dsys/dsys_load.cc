@@ -61,14 +61,19 @@ static char *next_token(char **rest)
 	return tok;
 }
 
-// strtol's reading of a leading integer, reduced modulo 2^32 (negative times wrap).
-static bool parse_msec(const char *tok, uint32_t *msec)
+enum msec_result { MSEC_NONE, MSEC_OK, MSEC_RANGE };
+
+// strtol's reading of a leading integer. Times that do not fit the clock's unsigned 32-bit
+// milliseconds are refused: wrapped, -1 would mean a show of 49.7 days.
+static msec_result parse_msec(const char *tok, uint32_t *msec)
 {
 	char *end;
+	errno = 0;
 	long val = strtol(tok, &end, 10);
-	if(end == tok) return false;
+	if(end == tok) return MSEC_NONE;
+	if(errno == ERANGE || val < 0 || (unsigned long)val > UINT32_MAX) return MSEC_RANGE;
 	*msec = (uint32_t)val;
-	return true;
+	return MSEC_OK;
 }
 
 enum line_result { LINE_EMPTY, LINE_EVENT, LINE_ERROR, LINE_NOMEM };
@@ -81,16 +86,22 @@ static line_result parse_line(char *line, const char *fname, int lineno, struct 
 	line[strcspn(line, "\n\r#")] = 0;
 
 	const char *error = 0;
+	const char *range_error = "timestamp out of range";
 	uint32_t t0, t1;
 	char *name = 0;
 	char *rest = line;
 	char *tok = next_token(&rest);
+	msec_result res = parse_msec(tok, &t0);
 
-	if(!parse_msec(tok, &t0)) {
+	if(res == MSEC_NONE) {
 		error = "expected timestamp t0";
+	} else if(res == MSEC_RANGE) {
+		error = range_error;
 	} else if(!(tok = next_token(&rest))) {
 		error = "expected second timestamp or event name";
-	} else if(parse_msec(tok, &t1)) {
+	} else if((res = parse_msec(tok, &t1)) == MSEC_RANGE) {
+		error = range_error;
+	} else if(res == MSEC_OK) {
 		if(!(name = next_token(&rest))) error = "expected event name";
 	} else {
 		t1 = t0;
@@ -149,6 +160,12 @@ static struct dsys_demo *read_script(FILE *fp, const char *fname)
 		demo->evlist = ev;
 		demo->num_ev++;
 		if(ev->t1 > demo->duration) demo->duration = ev->t1;
+	}
+	// a read error is not the end of the script: what was read may be any part of it
+	if(ferror(fp)) {
+		fprintf(stderr, "failed to read demoscript: %s: %s\n", fname, strerror(errno));
+		dsys_close(demo);
+		return 0;
 	}
 
 	demo->evlist = sort_evlist(demo->evlist, demo->num_ev);

@@ -5,6 +5,11 @@
 #include <math.h>
 #include <stdint.h>
 
+#include <chrono>
+#include <future>
+#include <memory>
+
+#include "al.h"
 #include "audio.h"
 #include "stream.h"
 #include "timer.h"
@@ -27,6 +32,7 @@ class ToneStream : public AudioStream {
 	float amplitude = 0.5f;
 	int stall_block = -1; // this block takes stall_msec to decode
 	unsigned long stall_msec = 0;
+	bool halt_at_end = false; // the source stops advancing when the stream runs out
 
 	long position = 0;   // frames since the last rewind
 	long frames_out = 0; // frames handed out in all
@@ -54,10 +60,17 @@ class ToneStream : public AudioStream {
 		position += n;
 		frames_out += n;
 		if(n > 0) blocks_out++;
+		if(n == 0 && halt_at_end) alSourcef(alsrc, AL_PITCH, 0.0f);
 		return n > 0;
 	}
 
 	void rewind() override { position = 0; }
+
+	// Frees a stop that hangs on a source that no longer advances; OpenAL locks its own calls.
+	void unstick_unguarded()
+	{
+		if(alsrc) alSourcef(alsrc, AL_PITCH, 1.0f);
+	}
 };
 
 class StreamPlayback : public CapturedPlayback {
@@ -197,6 +210,59 @@ TEST_F(StreamPlayback, SourceThatRanDryIsStartedAgain)
 	ToneSpan span = captured();
 	EXPECT_GT(span.longest_gap, 4410) << "the source did not run dry";
 	EXPECT_NEAR(span.frames - span.gap_frames, stream.total_frames, 50);
+}
+
+// At normal pitch the full queue lasts about 256 ms; stop may add a poll cycle and a mixing
+// period to that. A lowered pitch plays the queue slower, but must not hold stop up longer,
+// nor may a source halted while a stream that ended by itself plays out its queue.
+TEST_F(StreamPlayback, StopReturnsWithinTheQueueLengthAtAnyPitch)
+{
+	const unsigned long bound_msec = 700; // generous: pitch 0.05 used to take 5 s
+	const struct {
+		const char *what;
+		float pitch;
+		bool ended_first;
+		bool by_destructor;
+	} cases[] = {
+	    {"pitch 0", 0, false, false},
+	    {"pitch 0, destroyed", 0, false, true},
+	    {"pitch 0.0001", 0.0001f, false, false},
+	    {"pitch 0.05", 0.05f, false, false},
+	    {"pitch 0.5, destroyed", 0.5f, false, true},
+	    {"pitch 1", 1, false, false},
+	    {"halted after the end", 0, true, false},
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		auto stream = std::make_unique<ToneStream>(c.ended_first ? 10 * 1411 : 60 * 44100);
+		stream->halt_at_end = c.ended_first;
+		stream->play(c.ended_first ? AUDIO_PLAYMODE_ONCE : AUDIO_PLAYMODE_LOOP);
+		sleep_msec(300);
+		if(!c.ended_first) stream->set_pitch(c.pitch);
+		sleep_msec(100);
+
+		CaptureStdout();
+		ToneStream *raw = stream.get();
+		unsigned long start = get_time_msec();
+		auto stopped = std::async(std::launch::async, [&] {
+			if(c.by_destructor) {
+				stream.reset();
+			} else {
+				stream->stop();
+			}
+		});
+		bool in_time = stopped.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+		if(!in_time) raw->unstick_unguarded();
+		stopped.wait();
+		unsigned long elapsed = get_time_msec() - start;
+		EXPECT_EQ(GetCapturedStdout(), "waiting for the music thread to stop\n");
+
+		EXPECT_TRUE(in_time) << "stop hung";
+		EXPECT_LT(elapsed, bound_msec);
+		if(stream) {
+			EXPECT_FALSE(stream->is_playing());
+		}
+	}
 }
 
 // Nothing is ever queued, so nothing is reported as played: only stop ends the thread.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <regex>
 
+#include "picta2.h"
 #include "run_program.h"
 #include "scratch_dir.h"
 #include "wav_file.h"
@@ -146,10 +147,14 @@ TEST(Program, MissingOrBrokenDataFileStopsTheStart)
 			"data/demo.script line: 2, error: expected timestamp t0\nfailed to load sequencing file\n"},
 		{"sdr/default.v.glsl", nullptr, ""},
 		{"sdr/spot.p.glsl", "void main() { this is not glsl }\n", ""},
-		{"data/grass02.jpg", nullptr, ""},
-		{"data/grass02.jpg", "not a picture\n", ""},
-		{"data/pumpkin_mask_blured.png", nullptr, ""},
-		{"data/pumpkin_mask_blured.png", "\x89PNG\r\n\x1a\n truncated", ""},
+		{"data/grass02.jpg", nullptr,
+			"failed to load image: data/grass02.jpg: No such file or directory\n"},
+		{"data/grass02.jpg", "not a picture\n",
+			"failed to load image: data/grass02.jpg: no image could be read from it\n"},
+		{"data/pumpkin_mask_blured.png", nullptr,
+			"failed to load image: data/pumpkin_mask_blured.png: No such file or directory\n"},
+		{"data/pumpkin_mask_blured.png", "\x89PNG\r\n\x1a\n truncated",
+			"failed to load image: data/pumpkin_mask_blured.png: no image could be read from it\n"},
 		{"data/duskmoor.ogg", nullptr,
 			"failed to open ogg/vorbis stream: data/duskmoor.ogg\nfailed to open music\n"},
 		{"data/duskmoor.ogg", "OggS but not really\n",
@@ -171,6 +176,50 @@ TEST(Program, MissingOrBrokenDataFileStopsTheStart)
 		if(std::string(c.file) == "data/grass02.jpg") {
 			EXPECT_FALSE(fs::exists(dir / "out.wav")) << "audio was initialised";
 		}
+	}
+}
+
+// wider than any texture the driver makes, though the image library reads it
+static void save_wide_image(const fs::path &path)
+{
+	std::vector<unsigned char> pixels(16400 * 8 * 4, 200);
+	fs::remove(path);
+	ASSERT_EQ(img_save_pixels(path.c_str(), pixels.data(), 16400, 8, IMG_FMT_RGBA32), 0);
+}
+
+TEST(Program, UnusableDataFileIsNamedAndStopsTheStart)
+{
+	auto make_dir = [](const fs::path &path) {
+		fs::remove(path);
+		fs::create_directory(path);
+	};
+	auto make_empty = [](const fs::path &path) { write_file(path, ""); };
+	struct Case {
+		const char *file;
+		std::function<void(const fs::path &)> spoil;
+		const char *message; // the end of stderr
+	} cases[] = {
+		{"data/demo.script", make_dir,
+			"failed to read demoscript: data/demo.script: Is a directory\n"
+			"failed to load sequencing file\n"},
+		{"sdr/spot.p.glsl", make_dir, "failed to open shader sdr/spot.p.glsl: Is a directory\n"},
+		{"data/grass02.jpg", make_dir, "failed to load image: data/grass02.jpg: Is a directory\n"},
+		{"data/pumpkin_mask_blured.png", make_empty,
+			"failed to load image: data/pumpkin_mask_blured.png: empty file\n"},
+		{"data/grass02.jpg", save_wide_image,
+			"failed to load image: data/grass02.jpg: 16400 x 8 pixels, too large for a texture\n"},
+		{"data/pumpkin_mask_blured.png", save_wide_image,
+			"failed to load image: data/pumpkin_mask_blured.png: 16400 x 8 pixels, too large for a "
+			"texture\n"},
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.file);
+		fs::path dir = make_scratch_dir("unusable_data");
+		c.spoil(dir / c.file);
+		RunResult res = run_show(dir);
+		EXPECT_EQ(res.status, 1) << res.err;
+		std::string tail = res.err.substr(res.err.size() - std::min(res.err.size(), strlen(c.message)));
+		EXPECT_EQ(tail, c.message) << res.err;
 	}
 }
 

@@ -1,8 +1,13 @@
 // Demo script loading: the line format, event order and every error line.
 #include <gtest/gtest.h>
 
+#include <errno.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -24,7 +29,7 @@ struct LoadCase {
 	float duration;
 };
 
-const float wrapped_minus_one = (float)UINT32_MAX / 1000.0f;
+const float largest_time = (float)UINT32_MAX / 1000.0f;
 
 const LoadCase load_cases[] = {
     {"empty file", "", {}, 0},
@@ -41,10 +46,11 @@ const LoadCase load_cases[] = {
     {"one millisecond apart ramps", "500 501 a\n", {{"a", 0.5f, 0.501f, false}}, 0.501f},
     {"digits followed by letters", "12ms 2000x name\n", {{"name", 0.012f, 2, false}}, 2},
     {"sign without digits is a name", "+5 -x\n", {{"-x", 0.005f, 0.005f, true}}, 0.005f},
-    {"negative time wraps modulo 2^32",
-     "-1 a\n",
-     {{"a", wrapped_minus_one, wrapped_minus_one, true}},
-     wrapped_minus_one},
+    {"largest time the clock holds",
+     "0 4294967295 a\n",
+     {{"a", 0, largest_time, false}},
+     largest_time},
+    {"zero with a sign", "-0 +0 a\n", {{"a", 0, 0, true}}, 0},
     {"carriage return line ends",
      "100 a\r\n200 b\r\n",
      {{"a", 0.1f, 0.1f, true}, {"b", 0.2f, 0.2f, true}},
@@ -158,6 +164,11 @@ const ErrorCase error_cases[] = {
     {"two timestamps alone", "500 600\n", 1, "expected event name"},
     {"name starting with a digit", "100 2a\n", 1, "expected event name"},
     {"reading stops at the first error", "100 a\nxyz\nabc\n", 2, "expected timestamp t0"},
+    {"negative start", "100 a\n-1 b\n", 2, "timestamp out of range"},
+    {"negative end", "0 -4000 ramp0\n", 1, "timestamp out of range"},
+    {"start past the clock", "4294967296 a\n", 1, "timestamp out of range"},
+    {"end past the clock", "0 4294968296 a\n", 1, "timestamp out of range"},
+    {"beyond strtol", "0 99999999999999999999999 a\n", 1, "timestamp out of range"},
     // 511 bytes fill the buffer; the rest of the physical line is read as line 2
     {"overlong line splits", "1 " + std::string(509, 'a') + "b\n", 2, "expected timestamp t0"},
     {"overlong line counts each piece", "1 " + std::string(1100, 'a') + "\n", 2,
@@ -214,6 +225,38 @@ TEST(DsysLoad, OpenByFileName)
 	EXPECT_EQ(dsys_open("missing.script"), nullptr);
 	EXPECT_EQ(testing::internal::GetCapturedStderr(),
 	          "failed to open demoscript: missing.script: No such file or directory\n");
+}
+
+// a read error is a failed load, not a short script
+TEST(DsysLoad, ReadErrorsFailTheLoad)
+{
+	mkdir("script_dir", 0755);
+	testing::internal::CaptureStderr();
+	EXPECT_EQ(dsys_open("script_dir"), nullptr);
+	EXPECT_EQ(testing::internal::GetCapturedStderr(),
+	          "failed to read demoscript: script_dir: Is a directory\n");
+
+	// the first line arrives, then the device fails
+	cookie_io_functions_t failing = {};
+	failing.read = [](void *cookie, char *buf, size_t size) -> ssize_t {
+		const char *&left = *(const char **)cookie;
+		if(!*left) {
+			errno = EIO;
+			return -1;
+		}
+		size_t len = std::min(size, strlen(left));
+		memcpy(buf, left, len);
+		left += len;
+		return len;
+	};
+	const char *text = "0 1000 a\n";
+	FILE *fp = fopencookie(&text, "r", failing);
+	ASSERT_NE(fp, nullptr);
+	testing::internal::CaptureStderr();
+	EXPECT_EQ(dsys_open_stream(fp), nullptr);
+	EXPECT_EQ(testing::internal::GetCapturedStderr(),
+	          "failed to read demoscript: <unknown>: Input/output error\n");
+	fclose(fp);
 }
 
 void count_calls(struct dsys_event *, void *cls)

@@ -1,5 +1,6 @@
 // Gradient noise: the tables drawn from the unseeded rand(), and the
 // properties of the noise and its fractal sums.
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -139,5 +140,40 @@ TEST(Noise, FractalSums)
 		scalar_t t = i * 0.731f;
 		EXPECT_GE(turbulence1(t, 5), 0);
 		EXPECT_GE(turbulence3(t, -t, 0.5f * t, 4), 0);
+	}
+}
+
+// Every float from 2^23 on is a whole number and from 2^24 on a multiple of 256: a lattice
+// point of the cell that 0 is in. Octaves whose samples lie there add nothing to a fractal sum.
+TEST(Noise, HugeCoordinatesAreLatticePoints)
+{
+	for(scalar_t c : {16777216.0f, 2147479552.0f, 2147483648.0f, 3e9f, -3e9f, 1e30f, -FLT_MAX}) {
+		EXPECT_EQ(noise1(c), 0) << c;
+		EXPECT_EQ(noise2(c, 0.5f), noise2(0, 0.5f)) << c;
+		EXPECT_EQ(noise2(0.5f, c), noise2(0.5f, 0)) << c;
+		EXPECT_EQ(noise3(0.5f, 0.25f, c), noise3(0.5f, 0.25f, 0)) << c;
+	}
+	EXPECT_EQ(noise1(INFINITY), 0);
+	EXPECT_TRUE(std::isfinite(noise3(NAN, 0.5f, 0.25f)));
+
+	const struct {
+		scalar_t x, y, z;
+	} points[] = {{0.37f, 1.91f, -2.6f}, {-5.3f, 0.7f, 12.1f}, {0, 0, 0}, {250.5f, -0.01f, 3}};
+	for(const auto &p : points) {
+		SCOPED_TRACE(testing::Message() << p.x << "," << p.y << "," << p.z);
+		// from frequency 2^30 on these points sample past 2^23; later octaves still add 0
+		// once the frequency has overflowed to infinity
+		scalar_t f1 = fbm1(p.x, 32), f2 = fbm2(p.x, p.y, 32), f3 = fbm3(p.x, p.y, p.z, 32);
+		scalar_t t1 = turbulence1(p.x, 32), t2 = turbulence2(p.x, p.y, 32);
+		scalar_t t3 = turbulence3(p.x, p.y, p.z, 32);
+		for(int octaves : {33, 34, 40, 64, 128, 129, 300}) {
+			SCOPED_TRACE(octaves);
+			EXPECT_EQ(fbm1(p.x, octaves), f1);
+			EXPECT_EQ(fbm2(p.x, p.y, octaves), f2);
+			EXPECT_EQ(fbm3(p.x, p.y, p.z, octaves), f3);
+			EXPECT_EQ(turbulence1(p.x, octaves), t1);
+			EXPECT_EQ(turbulence2(p.x, p.y, octaves), t2);
+			EXPECT_EQ(turbulence3(p.x, p.y, p.z, octaves), t3);
+		}
 	}
 }

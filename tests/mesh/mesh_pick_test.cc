@@ -127,6 +127,35 @@ TEST_F(MeshPick, RayFromInsideTakesTheFaceBehind)
 	expect_vec(hit.pos, 0, 0, -1);
 }
 
+// A vertex-mode pick: the vertex the ray selects, if any, and at which parameter.
+struct VertexPick {
+	const char *what;
+	Ray ray;
+	bool hit;
+	float dist;
+	Vector3 vert;
+};
+
+static void expect_vertex_picks(const Mesh &m, std::initializer_list<VertexPick> cases)
+{
+	for(const VertexPick &c : cases) {
+		SCOPED_TRACE(c.what);
+		HitPoint hit;
+		bool found = false, found_any = false;
+		stderr_of([&] {
+			found = m.intersect(c.ray, &hit);
+			found_any = m.intersect(c.ray, nullptr);
+		});
+		ASSERT_EQ(found, c.hit);
+		EXPECT_EQ(found_any, c.hit);
+		if(!c.hit) continue;
+		EXPECT_NEAR(hit.dist, c.dist, 1e-5f);
+		const Vector3 *vert = static_cast<const Vector3 *>(hit.obj);
+		expect_vec(*vert, c.vert.x, c.vert.y, c.vert.z);
+		expect_vec(hit.pos, 0, 0, 0);
+	}
+}
+
 TEST_F(MeshPick, VertexSelection)
 {
 	Mesh m;
@@ -134,34 +163,17 @@ TEST_F(MeshPick, VertexSelection)
 	m.set_attrib_data(MESH_ATTR_VERTEX, 3, 4, pos);
 	Mesh::set_intersect_mode(ISECT_VERTICES);
 
-	struct {
-		const char *what;
-		Ray ray;
-		bool hit;
-		float dist;
-		Vector3 vert;
-	} cases[] = {
-	    {"nearest qualifying vertex",
-	     Ray(Vector3(0, 0, 0), Vector3(0, 0, 1)),
-	     true,
-	     2,
-	     {0.005f, 0, 2}},
-	    {"long direction", Ray(Vector3(0, 0, 0), Vector3(0, 0, 4)), true, 0.5f, {0.005f, 0, 2}},
-	    {"behind the origin", Ray(Vector3(0, 0, 5), Vector3(0, 0, 1)), true, -3, {0.005f, 0, 2}},
-	    {"too far from the ray", Ray(Vector3(0.03f, 0.5f, 0), Vector3(0, 0, 1)), false, 0, {}},
-	};
-	for(auto &c : cases) {
-		SCOPED_TRACE(c.what);
-		HitPoint hit;
-		bool found = false;
-		stderr_of([&] { found = m.intersect(c.ray, &hit); });
-		ASSERT_EQ(found, c.hit);
-		if(!c.hit) continue;
-		EXPECT_NEAR(hit.dist, c.dist, 1e-5f);
-		const Vector3 *vert = static_cast<const Vector3 *>(hit.obj);
-		expect_vec(*vert, c.vert.x, c.vert.y, c.vert.z);
-		expect_vec(hit.pos, 0, 0, 0);
-	}
+	expect_vertex_picks(
+	    m, {
+	           {"nearest qualifying vertex",
+	            Ray(Vector3(0, 0, 0), Vector3(0, 0, 1)),
+	            true,
+	            2,
+	            {0.005f, 0, 2}},
+	           {"long direction", Ray(Vector3(0, 0, 0), Vector3(0, 0, 4)), true, 0.5f, {0.005f, 0, 2}},
+	           {"behind the origin", Ray(Vector3(0, 0, 5), Vector3(0, 0, 1)), true, -3, {0.005f, 0, 2}},
+	           {"too far from the ray", Ray(Vector3(0.03f, 0.5f, 0), Vector3(0, 0, 1)), false, 0, {}},
+	       });
 
 	// two vertices at the same parameter: the earlier one stays
 	Mesh twins;
@@ -181,6 +193,23 @@ TEST_F(MeshPick, VertexSelection)
 	    [&] { EXPECT_FALSE(twins.intersect(Ray(Vector3(0, 0, 0), Vector3(0, 0, 1)), &hit)); });
 	stderr_of(
 	    [&] { EXPECT_TRUE(twins.intersect(Ray(Vector3(0, 0, 9), Vector3(0, 0, -1)), &hit)); });
+}
+
+// The square's corners lie on its bounding box, which is flat in z: rays passing just outside
+// the box still come within the selection distance of a corner.
+TEST_F(MeshPick, VertexOnTheBoundingBox)
+{
+	Mesh m;
+	make_square(m);
+	Mesh::set_intersect_mode(ISECT_VERTICES);
+	expect_vertex_picks(
+	    m, {
+	           {"beside an edge", Ray(Vector3(1.005f, 1, 1), Vector3(0, 0, -1)), true, 1, {1, 1, 0}},
+	           {"off a corner", Ray(Vector3(-0.005f, -0.005f, 1), Vector3(0, 0, -1)), true, 1, {0, 0, 0}},
+	           {"over the flat box", Ray(Vector3(-1, 1, 0.005f), Vector3(1, 0, 0)), true, 1, {0, 1, 0}},
+	           {"too far beside", Ray(Vector3(1.02f, 1, 1), Vector3(0, 0, -1)), false, 0, {}},
+	       });
+	Mesh::set_intersect_mode(ISECT_DEFAULT);
 }
 
 TEST_F(MeshPick, FaceAndVertexModesTogetherStop)
@@ -226,13 +255,16 @@ TEST_F(MeshPick, Triangle)
 	expect_vec(tri.v[2], 0, -2, 3);
 	expect_vec(tri.get_normal(), 0, 0, -1);
 
-	const Vector3 verts[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+	// six corners, so that without indices there is a face 1 to take
+	const Vector3 verts[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}, {1, 2, 0}};
 	const unsigned int idx[] = {0, 1, 2, 2, 1, 3};
 	Triangle face(1, verts, idx);
 	EXPECT_EQ(face.id, 1);
 	expect_vec(face.v[2], 1, 1, 0);
 	Triangle triple(1, verts, nullptr);
 	expect_vec(triple.v[0], 1, 1, 0);
+	expect_vec(triple.v[1], 2, 1, 0);
+	expect_vec(triple.v[2], 1, 2, 0);
 }
 
 TEST_F(MeshPick, UnusualLayouts)

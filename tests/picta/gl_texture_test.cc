@@ -85,3 +85,53 @@ TEST(GlTexture, FileKeepsItsOwnFormat)
 	EXPECT_EQ(img_gltexture_load("no_such_file.png"), 0u);
 	EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
+
+// tightly packed rows of any length arrive unsheared, and the caller's unpack state survives
+TEST(GlTexture, RowsOfAnyLengthUploadUnsheared)
+{
+	gl_test_context();
+	struct {
+		img_fmt fmt;
+		int width;
+	} cases[] = {
+	    {IMG_FMT_RGB24, 1}, {IMG_FMT_RGB24, 3}, {IMG_FMT_RGB24, 5}, {IMG_FMT_RGB24, 6},
+	    {IMG_FMT_GREY8, 3}, {IMG_FMT_GREY8, 7}, {IMG_FMT_GREY8, 2}, {IMG_FMT_RGBF, 3},
+	};
+	const int height = 5;
+	for(auto &c : cases) {
+		for(int caller_alignment : {4, 8}) {
+			SCOPED_TRACE(testing::Message() << "format " << c.fmt << ", width " << c.width
+			                                << ", caller's alignment " << caller_alignment);
+			pixmap_holder p(c.width, height, c.fmt);
+			size_t size = (size_t)c.width * height * p.img.pixelsz;
+			// floats from bytes could be NaNs, which GL need not keep bit for bit
+			for(size_t i = 0; i < size; i++) {
+				if(img_is_float(&p.img)) {
+					if(i % 4 == 0) ((float *)p.img.pixels)[i / 4] = (float)i / 64.0f;
+				} else {
+					p.bytes()[i] = (unsigned char)(i * 7 + 1);
+				}
+			}
+			glPixelStorei(GL_UNPACK_ALIGNMENT, caller_alignment);
+			glPixelStorei(GL_UNPACK_ROW_LENGTH, 64);
+
+			unsigned int tex = img_gltexture(&p.img);
+			ASSERT_NE(tex, 0u);
+			GLint alignment = 0, row_length = 0;
+			glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+			glGetIntegerv(GL_UNPACK_ROW_LENGTH, &row_length);
+			EXPECT_EQ(alignment, caller_alignment);
+			EXPECT_EQ(row_length, 64);
+
+			std::vector<unsigned char> back(size);
+			glPixelStorei(GL_PACK_ALIGNMENT, 1);
+			glGetTexImage(GL_TEXTURE_2D, 0, img_glfmt(&p.img), img_gltype(&p.img), back.data());
+			EXPECT_EQ(memcmp(back.data(), p.img.pixels, size), 0);
+			EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+			glDeleteTextures(1, &tex);
+		}
+	}
+	glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+	glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+	glPixelStorei(GL_PACK_ALIGNMENT, 4);
+}

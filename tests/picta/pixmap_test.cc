@@ -42,6 +42,19 @@ TEST(Pixmap, LifecycleAndNaming)
 	img_destroy(&img);
 }
 
+// no name is a valid state: writing then picks the module at the head of the list
+TEST(Pixmap, NullNameClearsTheName)
+{
+	img_pixmap img;
+	img_init(&img);
+	EXPECT_EQ(img_set_name(&img, nullptr), 0);
+	EXPECT_EQ(img.name, nullptr);
+	ASSERT_EQ(img_set_name(&img, "a.png"), 0);
+	EXPECT_EQ(img_set_name(&img, nullptr), 0);
+	EXPECT_EQ(img.name, nullptr);
+	img_destroy(&img);
+}
+
 TEST(Pixmap, RefusesBadSizesAndLeavesThePixmapAlone)
 {
 	struct {

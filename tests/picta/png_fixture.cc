@@ -1,6 +1,7 @@
 // PNG files written and inspected with libpng itself, for the reader tests.
 #include <csetjmp>
 #include <png.h>
+#include <zlib.h>
 #include "png_fixture.h"
 
 static void append(png_struct *png, png_byte *data, size_t len)
@@ -70,4 +71,39 @@ bool png_software_and_depth(const std::string &file, std::string *software, int 
 	}
 	png_destroy_read_struct(&png, &info, nullptr);
 	return true;
+}
+
+static void put_be32(std::string *s, size_t pos, uint32_t v)
+{
+	for(int i = 0; i < 4; i++)
+		(*s)[pos + i] = (char)(v >> (24 - 8 * i));
+}
+
+static uint32_t chunk_crc(const std::string &type_and_data)
+{
+	return crc32(0, (const unsigned char *)type_and_data.data(), type_and_data.size());
+}
+
+// the signature is 8 bytes, the header chunk 25: length, "IHDR", 13 bytes of data, checksum
+const size_t ihdr_data = 16, after_ihdr = 33;
+
+std::string png_with_size(std::string file, uint32_t width, uint32_t height)
+{
+	put_be32(&file, ihdr_data, width);
+	put_be32(&file, ihdr_data + 4, height);
+	put_be32(&file, ihdr_data + 13, chunk_crc(file.substr(ihdr_data - 4, 17)));
+	return file;
+}
+
+std::string png_with_chunk(const std::string &file, const char *type, const std::string &data,
+                           uint32_t claimed_length)
+{
+	std::string chunk(4, 0);
+	put_be32(&chunk, 0, claimed_length);
+	chunk += std::string(type, 4) + data;
+	if(claimed_length <= data.size()) {
+		chunk += std::string(4, 0);
+		put_be32(&chunk, chunk.size() - 4, chunk_crc(chunk.substr(4, 4 + data.size())));
+	}
+	return file.substr(0, after_ihdr) + chunk + file.substr(after_ihdr);
 }

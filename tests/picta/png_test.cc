@@ -1,7 +1,6 @@
 // The PNG module: formats per colour type and depth, round trips, and damaged files.
 #include <gtest/gtest.h>
 #include <png.h>
-#include <zlib.h>
 #include "file_util.h"
 #include "memory_io.h"
 #include "pixmap_holder.h"
@@ -154,12 +153,8 @@ TEST(Png, ShortWriteFails)
 TEST(Png, OversizedHeaderIsRefusedBeforeDecoding)
 {
 	// a valid 1 x 1 file whose header claims 40000 x 40000 RGBA (6.4 GB)
-	std::string file = make_png(1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {1, 2, 3, 4});
-	const unsigned char big[8] = {0, 0, 0x9c, 0x40, 0, 0, 0x9c, 0x40};
-	file.replace(16, 8, (const char *)big, 8);
-	unsigned long crc = crc32(0, (const unsigned char *)file.data() + 12, 17);
-	for(int i = 0; i < 4; i++)
-		file[29 + i] = (char)(crc >> (24 - 8 * i));
+	std::string file =
+	    png_with_size(make_png(1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {1, 2, 3, 4}), 40000, 40000);
 	pixmap_holder p;
 	EXPECT_EQ(read_memory(file, &p.img), -1);
 	EXPECT_EQ(p.img.pixels, nullptr);

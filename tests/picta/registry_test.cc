@@ -95,7 +95,7 @@ TEST(Registry, SaveChoosesTheWriterBySuffix)
 	EXPECT_EQ(read_file("by_suffix.jpg").substr(0, 2), "\xff\xd8");
 }
 
-// a name that selects no working writer fails before the file is opened
+// a name that selects no working writer fails and leaves files as they were
 TEST(Registry, SaveWithoutAWriterLeavesFilesAlone)
 {
 	pixmap_holder p(2, 2, IMG_FMT_RGB24);

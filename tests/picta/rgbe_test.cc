@@ -93,6 +93,7 @@ TEST(Rgbe, HeaderRules)
 	struct {
 		std::string file;
 		bool ok;
+		std::string message = ""; // all the reader prints
 	} cases[] = {
 	    {"#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n" + body, true},
 	    {"FORMAT=32-bit_rle_rgbe\n\n" + body, true}, // no program line
@@ -103,13 +104,14 @@ TEST(Rgbe, HeaderRules)
 	    {"#?X\nFORMAT=32-bit_rle_rgbe\n\n+X 1 -Y 1\n" + bytes({1, 1, 1, 136}), false},
 	    {"#?X\nFORMAT=32-bit_rle_rgbe\n\n-Y 0 +X 1\n", false},
 	    {"#?X\nFORMAT=32-bit_rle_rgbe\n\n-Y -3 +X 1\n", false},
-	    {"#?X\nFORMAT=32-bit_rle_rgbe\n\n-Y 30000 +X 30000\n", false}, // byte count overflows
+	    {"#?X\nFORMAT=32-bit_rle_rgbe\n\n-Y 30000 +X 30000\n", false,
+	     "picta: RGBE file declares 30000 x 30000 pixels, more than the 268435456 allowed\n"},
 	};
 	for(auto &c : cases) {
 		pixmap_holder p;
 		std::string messages;
 		EXPECT_EQ(read_memory_capture(c.file, &p.img, &messages), c.ok ? 0 : -1) << c.file;
-		EXPECT_EQ(messages, "") << c.file;
+		EXPECT_EQ(messages, c.message) << c.file;
 	}
 
 	// a missing line directly after the program line is the one header error with a message
@@ -117,4 +119,20 @@ TEST(Rgbe, HeaderRules)
 	std::string messages;
 	EXPECT_EQ(read_memory_capture("#?RADIANCE\n", &p.img, &messages), -1);
 	EXPECT_EQ(messages.substr(0, 17), "RGBE read error: ");
+}
+
+// callers of the module table find a writer that says why it fails
+TEST(Rgbe, WriterReportsThatTheFormatCannotBeWritten)
+{
+	ftype_module *mod = img_guess_format("picture.rgbe");
+	ASSERT_NE(mod, nullptr);
+	ASSERT_NE(mod->write, nullptr);
+	pixmap_holder p(2, 2, IMG_FMT_RGBF);
+	memory_stream s;
+	img_io io = memory_io(&s);
+	testing::internal::CaptureStderr();
+	EXPECT_EQ(mod->write(&p.img, &io), -1);
+	EXPECT_EQ(testing::internal::GetCapturedStderr(),
+	          "RGBE write error: the format cannot be written\n");
+	EXPECT_TRUE(s.data.empty());
 }

@@ -99,6 +99,41 @@ TEST(Pnoise, FractalSums)
 	});
 	// the period stops doubling where it no longer matters, before it could overflow
 	EXPECT_TRUE(isfinite(pfbm2(0.3f, 0.7f, 28, 128)));
+	// a negative period is reduced by its magnitude, and stops doubling alike
+	for(int octaves : {3, 31, 40}) {
+		EXPECT_EQ(pfbm2(0.3f, 0.7f, octaves, -16), pfbm2(0.3f, 0.7f, octaves, 16)) << octaves;
+	}
+}
+
+// A period of 0 cannot divide: it is taken as no period, the noise of dbg_noise2.
+TEST(Pnoise, PeriodZeroMeansNoPeriod)
+{
+	for_grid(-20, 40, 0.375f, [&](float x, float y) {
+		ASSERT_EQ(pnoise2(x, y, 0), dbg_noise2(x, y)) << x << "," << y;
+		ASSERT_EQ(pfbm2(x, y, 3, 0),
+		          dbg_noise2(x, y) + dbg_noise2(2 * x, 2 * y) / 2 + dbg_noise2(4 * x, 4 * y) / 4)
+		    << x << "," << y;
+	});
+}
+
+// Every float from 2^23 on is a whole number and from 2^24 on a multiple of 256: a lattice
+// point of the cell that 0 is in. Octaves whose samples lie there add nothing to a fractal sum.
+TEST(Pnoise, HugeCoordinatesAreLatticePoints)
+{
+	for(float c : {16777216.0f, 2147479552.0f, 3e9f, -3e9f, 1e30f}) {
+		EXPECT_EQ(pnoise2(c, c, 16), 0) << c;
+		EXPECT_EQ(pnoise2(c, 0.5f, 16), pnoise2(0, 0.5f, 16)) << c;
+		EXPECT_EQ(pnoise2(0.5f, c, 256), pnoise2(0.5f, 0, 256)) << c;
+	}
+	EXPECT_EQ(pnoise2(INFINITY, INFINITY, 16), 0);
+	EXPECT_TRUE(isfinite(pnoise2(NAN, 0.5f, 16)));
+	for_grid(-3, 3, 0.3125f, [&](float x, float y) {
+		float fbm = pfbm2(x, y, 32, 128), turb = pturbulence2(x, y, 32, 128);
+		for(int octaves : {33, 40, 129, 300}) {
+			ASSERT_EQ(pfbm2(x, y, octaves, 128), fbm) << x << "," << y << " " << octaves;
+			ASSERT_EQ(pturbulence2(x, y, octaves, 128), turb) << x << "," << y << " " << octaves;
+		}
+	});
 }
 
 } // namespace

@@ -99,6 +99,24 @@ TEST_P(ImageTexture, PowerOfTwoSizesWithImageInCorner)
 	}
 }
 
+// a texture the driver cannot make is no texture, and leaves no GL error for the frame check
+TEST_P(ImageTexture, TooLargeForTheDriverMakesNoTexture)
+{
+	GLint max_size = 0;
+	glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
+	ASSERT_GT(max_size, 0);
+	const struct {
+		int w, h;
+		bool fits;
+	} cases[] = {{max_size + 1, 1, false}, {2, max_size + 1, false}, {max_size / 2 + 1, 1, true}};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+		Image img = pattern_image(c.w, c.h);
+		EXPECT_EQ(img.texture() != 0, c.fits);
+		EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+	}
+}
+
 INSTANTIATE_TEST_SUITE_P(MipmapPaths, ImageTexture, testing::Values(true, false),
                          [](const testing::TestParamInfo<bool> &info) {
 	                         return info.param ? std::string("Automatic") : std::string("Host");

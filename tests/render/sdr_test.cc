@@ -4,8 +4,10 @@
 #include "sdr.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -98,6 +100,25 @@ TEST_F(SdrTest, MissingFileReportsReasonWithoutCompiling)
 	EXPECT_EQ(load_shader("no-such.glsl", GL_GEOMETRY_SHADER), 0u);
 	EXPECT_EQ(GetCapturedStderr(),
 	          "failed to open shader no-such.glsl: No such file or directory\n");
+}
+
+// nothing but a regular file is read: a directory would claim a size of 2^63 - 1 bytes
+TEST_F(SdrTest, OnlyRegularFilesAreRead)
+{
+	mkdir("shader_dir", 0755);
+	struct {
+		const char *fname, *reason;
+	} cases[] = {
+	    {"shader_dir", "Is a directory"},
+	    {"/dev/null", "not a regular file"},
+	};
+	for(auto &c : cases) {
+		CaptureStderr();
+		EXPECT_EQ(load_shader(c.fname, GL_VERTEX_SHADER), 0u);
+		EXPECT_EQ(GetCapturedStderr(),
+		          std::string("failed to open shader ") + c.fname + ": " + c.reason + "\n");
+	}
+	EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 
 TEST_F(SdrTest, ShaderKindNamesInProgressLine)
@@ -267,6 +288,37 @@ TEST_F(SdrTest, UniformSettersUploadAndRestoreCurrentProgram)
 	free_program(prog);
 	free_program(other);
 	EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+// Program 0 is fixed function: nothing to set, whichever program is current.
+TEST_F(SdrTest, SettersOnProgramZeroFailQuietly)
+{
+	unsigned int prog = make_program();
+	ASSERT_NE(prog, 0u);
+	float mat[16] = {};
+	const std::function<int()> calls[] = {
+	    [] { return set_uniform_int(0, "ival", 1); },
+	    [] { return set_uniform_float(0, "fval", 1); },
+	    [] { return set_uniform_float2(0, "v2", 1, 2); },
+	    [] { return set_uniform_float3(0, "v3", 1, 2, 3); },
+	    [] { return set_uniform_float4(0, "v4", 1, 2, 3, 4); },
+	    [&] { return set_uniform_matrix4(0, "mat", mat); },
+	    [&] { return set_uniform_matrix4_transposed(0, "mat", mat); },
+	    [] { return get_attrib_loc(0, "pos"); },
+	};
+	for(GLint before : {0u, prog}) {
+		for(size_t i = 0; i < std::size(calls); i++) {
+			SCOPED_TRACE(testing::Message() << "call " << i << " with program " << before);
+			glUseProgram(before);
+			CaptureStderr();
+			EXPECT_EQ(calls[i](), -1);
+			EXPECT_EQ(GetCapturedStderr(), "");
+			EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+			EXPECT_EQ(current_program(), before);
+		}
+	}
+	glUseProgram(0);
+	free_program(prog);
 }
 
 TEST_F(SdrTest, UnusableProgramLeavesSetterFailing)
