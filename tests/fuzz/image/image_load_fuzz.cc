@@ -7,7 +7,6 @@
 #include "egl_context.h"
 #include "image.h"
 #include "input_file.h"
-#include "known_faults.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
@@ -17,7 +16,6 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-	if(needs_known_image_fault(data, size)) return 0;
 	static InputFile file;
 	static GLint max_size = 0;
 	if(!max_size) glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include "input_file.h"
-#include "known_faults.h"
 #include "picta2.h"
 
 static void check_round_trip(img_pixmap *img)
@@ -29,7 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	static InputFile file;
 	if(size == 0) return 0;
 	long skip = data[0] < size ? data[0] : (long)size - 1;
-	if(needs_known_image_fault(data + 1 + skip, size - 1 - skip)) return 0;
 	FILE *fp = fopen(file.write(data + 1, size - 1), "rb");
 	if(!fp) abort();
 	if(fseek(fp, skip, SEEK_SET) == -1) abort();

@@ -1,13 +1,11 @@
 // Arbitrary bytes straight into one format's reader, skipping detection, so the fuzzer
 // spends its time inside that format; the module is chosen by FUZZ_SUFFIX at build time.
 #include <cstdint>
-#include "known_faults.h"
 #include "memory_io.h"
 #include "picta2.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-	if(needs_known_image_fault(data, size)) return 0;
 	static ftype_module *mod = img_guess_format("input" FUZZ_SUFFIX);
 	memory_stream s;
 	s.data.assign((const char *)data, size);

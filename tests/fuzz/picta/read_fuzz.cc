@@ -1,13 +1,11 @@
 // Arbitrary bytes through format detection and every reader; what decodes is also
 // converted, so sizes claimed by a file are exercised end to end.
 #include <cstdint>
-#include "known_faults.h"
 #include "memory_io.h"
 #include "picta2.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-	if(needs_known_image_fault(data, size)) return 0;
 	memory_stream s;
 	s.data.assign((const char *)data, size);
 	img_io io = memory_io(&s);
