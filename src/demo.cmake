@@ -1,6 +1,7 @@
 # The show itself: a library of its world, frame and input code, so tests can render
 # chosen moments, and the program that runs it. The only users of GLUT.
 find_package(GLUT REQUIRED)
+find_package(Threads REQUIRED)
 
 add_library(demo STATIC
   # global state and start-up options
@@ -15,7 +16,7 @@ add_library(demo STATIC
 # its headers name linea types and hold the engine, timeline and music objects
 target_link_libraries(demo
   PUBLIC gourdfall::linea engine dsys audio
-  PRIVATE procgen OpenGL::GL OpenGL::GLU GLEW::GLEW GLUT::GLUT)
+  PRIVATE procgen OpenGL::GL OpenGL::GLU GLEW::GLEW GLUT::GLUT Threads::Threads)
 # not installed: the show is no library, but its consumers (main, tests) see only its headers
 gourdfall_public_headers(demo
   ${CMAKE_CURRENT_LIST_DIR}/demo_state.h

@@ -1,5 +1,6 @@
 // One frame: timeline, camera swing and shake, the scene, then the pumpkin's glow.
 #include "demo_frame.h"
+#include "demo_input.h"
 #include "demo_state.h"
 #include "demo_world.h"
 
@@ -12,6 +13,7 @@
 #include <GL/freeglut.h>
 
 #include "dsys.h"
+#include "light.h"
 #include "mesh.h"
 #include "object.h"
 #include "scene.h"
@@ -31,9 +33,14 @@ static void animate_camera(float sec, float offs[3])
 	}
 }
 
+static const int shells_per_flush = 8;
+
 // Additive shells of the pumpkin mesh, each a little larger and fainter.
-static void draw_glow(float sec)
+static void draw_glow(int shells)
 {
+	if(shells > 0) {
+		glFlush(); // what is drawn so far rasterises while the shells are prepared
+	}
 	glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT);
 	glDisable(GL_CULL_FACE);
 	glDepthMask(GL_FALSE);
@@ -45,23 +52,27 @@ static void draw_glow(float sec)
 	glPushMatrix();
 	glMultTransposeMatrixf(pkin_obj->xform()[0]);
 
-	num_shells = (int)(fbm1(sec + sec, 2) * 28.0 + 45.0);
-
 	// the emission is the same for every shell; only the alpha fades
 	const float glow_col[] = {0.7f, 0.5f, 0.25f, 1.0f};
 	glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, glow_col);
 
-	for(int i = 0; i < num_shells; i++) {
-		float x = (float)i / (float)num_shells;
-		float a = (float)(0.025 / (x * x));
-		float alpha = a > 1.0f ? 0.3f : 0.3f * a;
+	// one binding of the pumpkin's arrays serves every shell
+	if(shells > 0 && pkin_mesh->pre_draw()) {
+		for(int i = 0; i < shells; i++) {
+			float x = (float)i / (float)shells;
+			float a = (float)(0.025 / (x * x));
+			float alpha = a > 1.0f ? 0.3f : 0.3f * a;
 
-		float black[] = {0, 0, 0, alpha};
-		glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, black);
-		glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
+			float black[] = {0, 0, 0, alpha};
+			glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, black);
+			glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
 
-		glScalef(shell_scale, shell_scale, shell_scale);
-		pkin_mesh->draw();
+			glScalef(shell_scale, shell_scale, shell_scale);
+			pkin_mesh->draw_triangles();
+			// a software rasteriser starts on the shells so far while the next are prepared
+			if((i + 1) % shells_per_flush == 0) glFlush();
+		}
+		pkin_mesh->post_draw();
 	}
 
 	glDepthMask(GL_TRUE);
@@ -69,15 +80,14 @@ static void draw_glow(float sec)
 	glPopAttrib();
 }
 
-bool draw_frame(unsigned int msec)
+static int shell_count(float sec)
 {
-	float sec = (float)msec / 1000.0f;
+	return forced_shells >= 0 ? forced_shells : (int)(fbm1(sec + sec, 2) * 28.0 + 45.0);
+}
 
-	dsys_update(demo, dsys_msec_to_dtime(msec));
-	if(!dsys_is_running(demo)) {
-		return false;
-	}
-
+// Clears the frame and sets the view of the moment sec.
+static void place_camera(float sec)
+{
 	float offs[3] = {0, 0, 0};
 	if(anim) {
 		animate_camera(sec, offs);
@@ -90,9 +100,45 @@ bool draw_frame(unsigned int msec)
 	glRotatef(cam_phi, 1, 0, 0);
 	glRotatef(cam_theta, 0, 1, 0);
 	glTranslatef(offs[0], offs[1], offs[2]);
+}
 
+void draw_moment(float sec)
+{
+	place_camera(sec);
 	scn->draw(DRAW_ALL);
-	draw_glow(sec);
+	num_shells = shell_count(sec);
+	draw_glow(num_shells);
+}
+
+void warm_up_frame()
+{
+	// the projection GLUT's first reshape will set; the whole first moment also
+	// gets the rasteriser's first-use costs out of the way
+	GLint viewport[4];
+	glGetIntegerv(GL_VIEWPORT, viewport);
+	reshape(viewport[2], viewport[3]);
+	place_camera(0);
+
+	// object by object: the scene's own draw reports itself once, at the first frame
+	const std::vector<Light *> &lights = scn->get_lights();
+	for(int i = 0; i < (int)lights.size() && i < 8; i++) {
+		glEnable(GL_LIGHT0 + i);
+		lights[i]->setup(i);
+	}
+	for(const Object *obj : scn->get_objects()) {
+		obj->draw();
+	}
+	draw_glow(shell_count(0));
+	glFinish();
+}
+
+bool draw_frame(unsigned int msec)
+{
+	dsys_update(demo, dsys_msec_to_dtime(msec));
+	if(!dsys_is_running(demo)) {
+		return false;
+	}
+	draw_moment((float)msec / 1000.0f);
 	return true;
 }
 

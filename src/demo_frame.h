@@ -6,6 +6,14 @@
 // Returns false, drawing nothing, once the timeline has run out.
 bool draw_frame(unsigned int msec);
 
+// Draws the show at sec into the back buffer without touching the timeline.
+void draw_moment(float sec);
+
+// Draws the show's first moment into the back buffer without showing it, so the
+// driver compiles and uploads now rather than on the first frame. Leaves the
+// timeline alone.
+void warm_up_frame();
+
 void display();     // GLUT's display callback: draw_frame at GLUT's clock, then swap
 
 #endif

@@ -5,6 +5,7 @@ float cam_theta = 0, cam_phi = 25, cam_dist = 6;
 bool anim = true;
 bool fullscr = true;
 int num_shells = 64;
+int forced_shells = -1;
 float shell_scale = 1.015f;
 
 bool bnstate[16];

@@ -16,6 +16,7 @@ extern float cam_theta, cam_phi, cam_dist;   // degrees, degrees, units
 extern bool anim;                            // automatic camera and shake on
 extern bool fullscr;
 extern int num_shells;                       // glow shells of the current frame
+extern int forced_shells;                    // benchmarks and tests: this many shells, -1 for the show's
 extern float shell_scale;                    // growth per glow shell
 
 extern bool bnstate[16];                     // mouse buttons held

@@ -1,13 +1,17 @@
 // The show's world: timeline links, shader, terrain, pumpkins, textures, music.
 // Every constant here is part of the look of the show.
 #include "demo_world.h"
+#include "demo_frame.h"
 #include "demo_state.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
+#include <thread>
+#include <vector>
 
 #include <GL/glew.h>
 
@@ -41,11 +45,12 @@ Vector2 pumpkin_func(float u, float v, void *)
 	return Vector2(r * sin(theta), r * cos(theta));
 }
 
-// Paints the pumpkin's skin: twelve ribs and streaks of periodic noise.
-static void paint_pumpkin_texture(Image *img)
+// Paints rows first to last - 1 of the pumpkin's skin: twelve ribs and streaks
+// of periodic noise.
+static void paint_skin_rows(Image *img, int first, int last)
 {
-	unsigned char *pptr = img->pixels;
-	for(int i = 0; i < img->height; i++) {
+	unsigned char *pptr = img->pixels + (size_t)first * img->width * 4;
+	for(int i = first; i < last; i++) {
 		float v = (float)i / (float)img->height * 32.0f;
 		for(int j = 0; j < img->width; j++) {
 			float u = (float)j / (float)img->width;
@@ -61,6 +66,34 @@ static void paint_pumpkin_texture(Image *img)
 		}
 	}
 }
+
+// The skin painted by worker threads, a block of rows each, while the main
+// thread goes on with the driver's work; joined by finish or destruction.
+class SkinPainting {
+  public:
+	explicit SkinPainting(Image *img)
+	{
+		// the first pixel's noise builds the noise tables here, before any
+		// thread runs, at the same place in the rand() sequence as ever
+		pfbm2(0, 0, 3, 128);
+		int nthreads = (int)std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+		for(int t = 0; t < nthreads; t++) {
+			int first = img->height * t / nthreads, last = img->height * (t + 1) / nthreads;
+			workers.emplace_back(paint_skin_rows, img, first, last);
+		}
+	}
+	~SkinPainting() { finish(); }
+
+	void finish()
+	{
+		for(std::thread &w : workers)
+			w.join();
+		workers.clear();
+	}
+
+  private:
+	std::vector<std::thread> workers;
+};
 
 // The image library only says that a file could not be read; the file system tells why,
 // for the line that names it.
@@ -210,20 +243,25 @@ bool init_world()
 
 	Object *ground = build_ground();
 
-	Image *grass = new Image;
-	if(!load_image(grass, "data/grass02.jpg")) {
-		return false;
-	}
-	ground->tex_xform().set_scaling(Vector4(Vector3(5, 10, 1)));
-	ground->set_texture(grass->texture());
-
+	// painted alongside the grass's decoding and upload, where the driver compiles
 	Image *skin = new Image;
 	if(!skin->create(1024, 512, 0)) {
 		delete skin;
 		return false;
 	}
+	SkinPainting painting(skin);
+
+	Image *grass = new Image;
+	if(!load_image(grass, "data/grass02.jpg")) {
+		painting.finish();
+		delete skin;
+		return false;
+	}
+	ground->tex_xform().set_scaling(Vector4(Vector3(5, 10, 1)));
+	ground->set_texture(grass->texture());
+
+	painting.finish();
 	images.push_back(skin);
-	paint_pumpkin_texture(skin);
 
 	pkin_mesh = new Mesh;
 	gen_revol(pkin_mesh, 64, 20, pumpkin_func, 0);
@@ -239,6 +277,7 @@ bool init_world()
 	}
 	pkin_tex = mask->texture();
 	limit_software_filtering();
+	warm_up_frame();
 	return true;
 }
 

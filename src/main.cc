@@ -1,4 +1,6 @@
 // gourdfall: a self-running night scene with a glowing pumpkin, to music.
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -12,6 +14,11 @@
 
 int main(int argc, char **argv)
 {
+	// Every frame the driver allocates and frees the same large blocks: by default
+	// glibc hands them back to the system each time and faults them in again.
+	mallopt(M_TRIM_THRESHOLD, 256 << 20);
+	mallopt(M_MMAP_THRESHOLD, 32 << 20);
+
 	glutInit(&argc, argv);
 	glutInitWindowSize(1280, 720);
 	glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);

@@ -151,6 +151,9 @@ class Mesh {
 
 	bool pre_draw() const; // false: nothing bound, do not draw
 	void post_draw() const;
+	// the triangles alone, fed by the arrays pre_draw bound: many draws of one
+	// mesh between a pre_draw and a post_draw bind its arrays once
+	void draw_triangles() const;
 
 	void draw() const;
 	void draw_wire() const;

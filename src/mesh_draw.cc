@@ -158,10 +158,8 @@ void Mesh::post_draw() const
 	}
 }
 
-void Mesh::draw() const
+void Mesh::draw_triangles() const
 {
-	if(!pre_draw()) return;
-
 	if(ibo_valid) {
 		glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
 		glDrawElements(GL_TRIANGLES, nfaces * 3, GL_UNSIGNED_INT, BUFFER_START);
@@ -169,7 +167,12 @@ void Mesh::draw() const
 	} else {
 		glDrawArrays(GL_TRIANGLES, 0, nverts);
 	}
+}
 
+void Mesh::draw() const
+{
+	if(!pre_draw()) return;
+	draw_triangles();
 	post_draw();
 }
 

@@ -23,6 +23,10 @@ class Scene {
 
 	void clear(); // deletes every object and light
 
+	// read-only views, for callers that draw or inspect the objects themselves
+	const std::vector<Object *> &get_objects() const { return objects; }
+	const std::vector<Light *> &get_lights() const { return lights; }
+
 	// Enables the first GL_MAX_LIGHTS lights, placed through the current
 	// model-view matrix, and draws the objects of the classes in flags
 	// (DRAW_SOLID, DRAW_TRANSPARENT, DRAW_ALL) in insertion order; as white

@@ -15,7 +15,12 @@
 #include "demo_input.h"
 #include "demo_state.h"
 #include "demo_world.h"
+#include "dsys.h"
 #include "image.h"
+#include "linea.h"
+#include "mesh.h"
+#include "object.h"
+#include "pnoise.h"
 #include "opengl.h"
 #include "scene.h"
 
@@ -37,6 +42,7 @@ protected:
 
 		gl_test_context(width, height);
 		ASSERT_TRUE(init());
+		running_before_first_frame = dsys_is_running(demo);
 		reshape(width, height);
 	}
 	static void TearDownTestSuite() { cleanup(); }
@@ -46,11 +52,19 @@ protected:
 		anim = true;
 		wireframe = false;
 		shell_scale = 1.015f;
+		forced_shells = -1;
 	}
+
+	static bool running_before_first_frame;
 
 	static Pixels render(unsigned int msec)
 	{
 		EXPECT_TRUE(draw_frame(msec));
+		return read_back();
+	}
+
+	static Pixels read_back()
+	{
 		Pixels px;
 		px.rgb.resize(width * height * 3);
 		glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -60,6 +74,8 @@ protected:
 		return px;
 	}
 };
+
+bool Frame::running_before_first_frame;
 
 TEST_F(Frame, TheMainPumpkinIsOrangeAtTheCentre)
 {
@@ -130,6 +146,86 @@ TEST_F(Frame, AHeldMouseButtonFreezesTheCamera)
 	mouse(0, GLUT_UP, 10, 10);
 	render(2500);
 	EXPECT_NE(cam_theta, theta);
+}
+
+// The glow as its plain definition draws it: every shell one whole mesh draw.
+static void draw_glow_shell_by_shell(int shells)
+{
+	glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT);
+	glDisable(GL_CULL_FACE);
+	glDepthMask(GL_FALSE);
+	glEnable(GL_BLEND);
+	glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+	glBindTexture(GL_TEXTURE_2D, pkin_tex);
+	glEnable(GL_TEXTURE_2D);
+	glPushMatrix();
+	glMultTransposeMatrixf(pkin_obj->xform()[0]);
+	for(int i = 0; i < shells; i++) {
+		float x = (float)i / (float)shells;
+		float a = (float)(0.025 / (x * x));
+		float black[] = {0, 0, 0, a > 1.0f ? 0.3f : 0.3f * a};
+		const float glow_col[] = {0.7f, 0.5f, 0.25f, 1.0f};
+		glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, black);
+		glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
+		glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, glow_col);
+		glScalef(shell_scale, shell_scale, shell_scale);
+		pkin_mesh->draw();
+	}
+	glDepthMask(GL_TRUE);
+	glPopMatrix();
+	glPopAttrib();
+}
+
+// Shared bindings and flushes between shells must not change a pixel.
+TEST_F(Frame, FramesMatchTheGlowDrawnShellByShell)
+{
+	struct {
+		unsigned int msec;
+		int shells; // -1: the show's count
+	} cases[] = {{5000, -1}, {33300, -1}, {61800, -1}, {12500, 17}, {47000, 73}};
+	for(auto c : cases) {
+		forced_shells = c.shells;
+		Pixels drawn = render(c.msec);
+		int shells = num_shells;
+		forced_shells = 0; // the scene alone, then the plain shells
+		render(c.msec);
+		draw_glow_shell_by_shell(shells);
+		EXPECT_TRUE(drawn.rgb == read_back().rgb) << c.msec << " ms, " << shells << " shells";
+	}
+}
+
+TEST_F(Frame, StartingLeavesTheTimelineToTheFirstFrame)
+{
+	EXPECT_FALSE(running_before_first_frame) << "the start-up warm-up touched the clock";
+}
+
+// Painted on several threads, the skin holds what one row after another gives.
+TEST_F(Frame, ThePumpkinSkinIsPaintedPixelForPixel)
+{
+	ASSERT_EQ(images.size(), 3u);
+	const Image *skin = images[1];
+	ASSERT_EQ(skin->width, 1024);
+	ASSERT_EQ(skin->height, 512);
+	const Vector3 pkin_col(0.824f, 0.325f, 0.063f);
+	long wrong = 0;
+	const unsigned char *px = skin->pixels;
+	for(int i = 0; i < skin->height; i++) {
+		float v = (float)i / (float)skin->height * 32.0f;
+		for(int j = 0; j < skin->width; j++, px += 4) {
+			float u = (float)j / (float)skin->width;
+			float n = pfbm2(64.0f * u, v, 3, 128);
+			float s = (float)((0.8 + 0.2 * fabs(sin(12.0 * M_PI * u))) * (float)(1.0 + 0.1 * n));
+			Vector3 col = pkin_col * s;
+			float rgb[] = {col.x, col.y, col.z};
+			for(int c = 0; c < 3; c++) {
+				unsigned char want =
+				    rgb[c] > 1.0f ? 255 : (rgb[c] < 0.0f ? 0 : (unsigned char)(rgb[c] * 255.0f));
+				wrong += px[c] != want;
+			}
+			wrong += px[3] != 255;
+		}
+	}
+	EXPECT_EQ(wrong, 0);
 }
 
 // Anisotropic filtering of the glow shells costs llvmpipe seconds per frame.

@@ -377,6 +377,28 @@ TEST_F(MeshDraw, RenderedTriangles)
 	}
 }
 
+// One preparation, several triangle draws (the glow's shells), one undoing.
+TEST_F(MeshDraw, TrianglesDrawnManyTimesUnderOnePreparation)
+{
+	for(bool indexed : {true, false}) {
+		SCOPED_TRACE(indexed ? "indexed" : "consecutive triples");
+		glClear(GL_COLOR_BUFFER_BIT);
+		Mesh m;
+		make_left_quad(m, indexed);
+		ASSERT_TRUE(m.pre_draw());
+		m.draw_triangles();
+		EXPECT_EQ(binding(GL_ELEMENT_ARRAY_BUFFER_BINDING), 0);
+		glTranslatef(1, 0, 0); // the second copy covers the right half
+		m.draw_triangles();
+		glLoadIdentity();
+		m.post_draw();
+		expect_clean_state();
+		EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+		EXPECT_EQ(pixel(8, 8), (std::vector<int>{255, 0, 0}));
+		EXPECT_EQ(pixel(40, 32), (std::vector<int>{255, 0, 0}));
+	}
+}
+
 TEST_F(MeshDraw, RenderedPointsAndWire)
 {
 	// pixel centres of the 64 x 64 target in device coordinates

@@ -1,0 +1,349 @@
+// The show's frames against a hand-written, direct OpenGL drawing of the same
+// frame (same meshes, textures, program, light, projection and shell counts):
+// median and 99th-percentile frame time, swap and finish included, and the
+// median of the per-frame ratios. Run from the source root under an X server;
+// llvmpipe's thread count comes from LP_NUM_THREADS.
+//
+// Fairness: both sides run in this one process (one allocator configuration,
+// set below, one driver, one window); they draw the same show time one right
+// after the other, the order alternating frame by frame, and each ratio is
+// taken between such a pair before the median is formed.
+#include <malloc.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include <GL/glew.h>
+#include <GL/freeglut.h>
+
+#include "demo_frame.h"
+#include "demo_input.h"
+#include "demo_state.h"
+#include "demo_world.h"
+#include "dsys.h"
+#include "mesh.h"
+#include "object.h"
+#include "scene.h"
+
+static const int width = 1280, height = 720;
+
+// One array buffer of interleaved position, normal and (s, t, r, q) texture
+// coordinate, and one element buffer: one binding per mesh.
+struct DirectMesh {
+	GLuint vbo = 0, ibo = 0;
+	GLsizei count = 0;
+};
+
+struct DirectObject {
+	const DirectMesh *mesh;
+	float rows[16];    // row-major, for the program's world_matrix
+	float columns[16]; // the same, column-major for GL's matrix stack
+	float tex_columns[16];
+	GLuint tex;
+	float diffuse[4], specular[4], shininess;
+};
+
+static void to_columns(const Matrix4x4 &m, float *out)
+{
+	for(int r = 0; r < 4; r++) {
+		for(int c = 0; c < 4; c++)
+			out[c * 4 + r] = m[r][c];
+	}
+}
+
+static DirectMesh upload(const Mesh &mesh)
+{
+	const int stride = 10;
+	int nverts = mesh.get_attrib_count(MESH_ATTR_VERTEX);
+	std::vector<float> verts((size_t)nverts * stride);
+	for(int i = 0; i < nverts; i++) {
+		Vector4 p = mesh.get_attrib(MESH_ATTR_VERTEX, i), n = mesh.get_attrib(MESH_ATTR_NORMAL, i);
+		Vector4 t = mesh.get_attrib(MESH_ATTR_TEXCOORD, i);
+		float v[stride] = {p.x, p.y, p.z, n.x, n.y, n.z, t.x, t.y, t.z, t.w};
+		std::copy(v, v + stride, verts.begin() + (size_t)i * stride);
+	}
+	DirectMesh dm;
+	dm.count = mesh.get_index_count();
+	glGenBuffers(1, &dm.vbo);
+	glGenBuffers(1, &dm.ibo);
+	glBindBuffer(GL_ARRAY_BUFFER, dm.vbo);
+	glBufferData(GL_ARRAY_BUFFER, verts.size() * sizeof(float), verts.data(), GL_STATIC_DRAW);
+	glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, dm.ibo);
+	glBufferData(GL_ELEMENT_ARRAY_BUFFER, dm.count * sizeof(unsigned int), mesh.get_index_data(),
+	             GL_STATIC_DRAW);
+	glBindBuffer(GL_ARRAY_BUFFER, 0);
+	glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+	return dm;
+}
+
+class DirectFrame {
+  public:
+	DirectFrame()
+	{
+		for(const Object *obj : scn->get_objects()) {
+			if(!meshes.count(obj->get_mesh())) meshes[obj->get_mesh()] = upload(*obj->get_mesh());
+			DirectObject d;
+			d.mesh = &meshes[obj->get_mesh()];
+			std::copy(obj->xform()[0], obj->xform()[0] + 16, d.rows);
+			to_columns(obj->xform(), d.columns);
+			to_columns(obj->tex_xform(), d.tex_columns);
+			d.tex = obj->get_texture();
+			float diffuse[] = {obj->mtl.diffuse.x, obj->mtl.diffuse.y, obj->mtl.diffuse.z,
+			                   obj->mtl.alpha};
+			float specular[] = {obj->mtl.specular.x, obj->mtl.specular.y, obj->mtl.specular.z, 1};
+			std::copy(diffuse, diffuse + 4, d.diffuse);
+			std::copy(specular, specular + 4, d.specular);
+			d.shininess = obj->mtl.shininess;
+			objects.push_back(d);
+		}
+		glow = objects[1]; // the main pumpkin, added right after the ground
+		world_matrix = glGetUniformLocation(sdr_spot, "world_matrix");
+		const Light *lt = scn->get_lights()[0];
+		float pos[] = {lt->pos.x, lt->pos.y, lt->pos.z, 1},
+		      col[] = {lt->color.x, lt->color.y, lt->color.z, 1};
+		std::copy(pos, pos + 4, light_pos);
+		std::copy(col, col + 4, light_col);
+	}
+
+	void draw(float sec, int shells) const
+	{
+		float offs[3] = {0, 0, 0}, theta, phi;
+		double t = sec * 0.5f;
+		theta = (float)(35.0 * cos(t));
+		phi = (float)(10.0 * sin(2.0 * t) + 25.0);
+		double peak = std::max({fmod(ramp[0], 1.0), fmod(ramp[1], 1.0), fmod(ramp[2], 1.0)});
+		float mag = (float)(0.8 * peak + 0.15);
+		for(int i = 0; i < 3; i++)
+			offs[i] = turbulence1((float)(i + 4.0 * sec), 2) * mag;
+
+		glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+		glMatrixMode(GL_MODELVIEW);
+		glLoadIdentity();
+		glTranslatef(0, 0, -cam_dist);
+		glRotatef(phi, 1, 0, 0);
+		glRotatef(theta, 0, 1, 0);
+		glTranslatef(offs[0], offs[1], offs[2]);
+
+		glEnable(GL_LIGHT0);
+		glLightfv(GL_LIGHT0, GL_POSITION, light_pos);
+		glLightfv(GL_LIGHT0, GL_DIFFUSE, light_col);
+		glLightfv(GL_LIGHT0, GL_SPECULAR, light_col);
+
+		glUseProgram(sdr_spot);
+		glEnable(GL_TEXTURE_2D);
+		glEnableClientState(GL_VERTEX_ARRAY);
+		glEnableClientState(GL_NORMAL_ARRAY);
+		glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+		const DirectMesh *bound = nullptr;
+		for(const DirectObject &obj : objects) {
+			if(obj.mesh != bound) bind(bound = obj.mesh);
+			glBindTexture(GL_TEXTURE_2D, obj.tex);
+			glMatrixMode(GL_TEXTURE);
+			glLoadMatrixf(obj.tex_columns);
+			glMatrixMode(GL_MODELVIEW);
+			glPushMatrix();
+			glMultMatrixf(obj.columns);
+			glUniformMatrix4fv(world_matrix, 1, GL_TRUE, obj.rows);
+			glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, obj.diffuse);
+			glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, obj.specular);
+			glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, obj.shininess);
+			glDrawElements(GL_TRIANGLES, obj.mesh->count, GL_UNSIGNED_INT, 0);
+			glPopMatrix();
+		}
+		glUseProgram(0);
+		glMatrixMode(GL_TEXTURE);
+		glLoadIdentity();
+		glMatrixMode(GL_MODELVIEW);
+
+		glDisable(GL_CULL_FACE);
+		glDepthMask(GL_FALSE);
+		glEnable(GL_BLEND);
+		glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+		glBindTexture(GL_TEXTURE_2D, pkin_tex);
+		if(glow.mesh != bound) bind(glow.mesh);
+		glPushMatrix();
+		glMultMatrixf(glow.columns);
+		const float glow_col[] = {0.7f, 0.5f, 0.25f, 1.0f};
+		glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, glow_col);
+		for(int i = 0; i < shells; i++) {
+			float x = (float)i / (float)shells;
+			float a = (float)(0.025 / (x * x));
+			float black[] = {0, 0, 0, a > 1.0f ? 0.3f : 0.3f * a};
+			glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, black);
+			glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
+			glScalef(shell_scale, shell_scale, shell_scale);
+			glDrawElements(GL_TRIANGLES, glow.mesh->count, GL_UNSIGNED_INT, 0);
+		}
+		glPopMatrix();
+
+		// hand back the state the show's drawing starts from
+		const float no_emission[] = {0, 0, 0, 1};
+		glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, no_emission);
+		glDisable(GL_BLEND);
+		glDepthMask(GL_TRUE);
+		glEnable(GL_CULL_FACE);
+		glDisable(GL_TEXTURE_2D);
+		glDisableClientState(GL_VERTEX_ARRAY);
+		glDisableClientState(GL_NORMAL_ARRAY);
+		glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+		glBindBuffer(GL_ARRAY_BUFFER, 0);
+		glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+	}
+
+  private:
+	static void bind(const DirectMesh *m)
+	{
+		const GLsizei stride = 10 * sizeof(float);
+		glBindBuffer(GL_ARRAY_BUFFER, m->vbo);
+		glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m->ibo);
+		glVertexPointer(3, GL_FLOAT, stride, (const void *)0);
+		glNormalPointer(GL_FLOAT, stride, (const void *)(3 * sizeof(float)));
+		glTexCoordPointer(4, GL_FLOAT, stride, (const void *)(6 * sizeof(float)));
+	}
+
+	std::map<const Mesh *, DirectMesh> meshes;
+	std::vector<DirectObject> objects;
+	DirectObject glow;
+	GLint world_matrix;
+	float light_pos[4], light_col[4];
+};
+
+static double frame_ms(const std::function<void()> &draw)
+{
+	auto start = std::chrono::steady_clock::now();
+	draw();
+	glutSwapBuffers();
+	glFinish(); // the frame counts once it is on screen
+	return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+	    .count();
+}
+
+static double percentile(std::vector<double> v, double p)
+{
+	std::sort(v.begin(), v.end());
+	return v[std::min(v.size() - 1, (size_t)(p * (v.size() - 1) + 0.5))];
+}
+
+struct Case {
+	const char *name;
+	int shells; // -1: as in the show
+	int frames;
+};
+
+static std::vector<unsigned char> read_back()
+{
+	std::vector<unsigned char> px((size_t)width * height * 3);
+	glPixelStorei(GL_PACK_ALIGNMENT, 1);
+	glReadBuffer(GL_BACK);
+	glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, px.data());
+	return px;
+}
+
+// Frames at fixed show times as raw RGB files, for comparing builds byte by byte.
+static int dump_frames(const char *dir)
+{
+	for(unsigned int msec : {0u, 1234u, 5000u, 12500u, 33300u, 47000u, 61800u, 79000u}) {
+		if(!draw_frame(msec)) return 1;
+		std::vector<unsigned char> px = read_back();
+		char path[512];
+		snprintf(path, sizeof path, "%s/frame_%05u.rgb", dir, msec);
+		FILE *fp = fopen(path, "wb");
+		if(!fp || fwrite(px.data(), 1, px.size(), fp) != px.size()) return 1;
+		fclose(fp);
+		glutSwapBuffers();
+	}
+	return 0;
+}
+
+int main(int argc, char **argv)
+{
+	// Without these a fixed-size frame makes glibc trim and regrow its heap every
+	// frame; both sides share the one process, so the setting holds for both.
+	mallopt(M_TRIM_THRESHOLD, 256 << 20);
+	mallopt(M_MMAP_THRESHOLD, 32 << 20);
+
+	glutInit(&argc, argv);
+	glutInitWindowSize(width, height);
+	glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
+	glutCreateWindow("frame bench");
+	if(!init_world()) {
+		fprintf(stderr, "run from the source root: data/ and sdr/ are read from there\n");
+		return 1;
+	}
+	reshape(width, height);
+	DirectFrame direct;
+
+	if(argc > 2 && strcmp(argv[1], "--dump") == 0) return dump_frames(argv[2]);
+	int scale = argc > 1 ? std::max(1, atoi(argv[1])) : 1; // frames per case, times this
+	const char *threads = getenv("LP_NUM_THREADS");
+	printf("%s, LP_NUM_THREADS=%s, %dx%d\n", (const char *)glGetString(GL_RENDERER),
+	       threads ? threads : "(default)", width, height);
+
+	draw_frame(0); // the timeline starts at source time 0, as in the show
+	for(int i = 0; i < 3; i++) {
+		frame_ms([] { draw_frame(0); });
+		frame_ms([&] { direct.draw(0, 45); });
+	}
+
+	// the same moment from both sides: how much do they differ?
+	dsys_update(demo, dsys_msec_to_dtime(5000));
+	draw_frame(5000);
+	std::vector<unsigned char> ours = read_back();
+	direct.draw(5.0f, num_shells);
+	std::vector<unsigned char> theirs = read_back();
+	int max_diff = 0;
+	long differing = 0;
+	for(size_t i = 0; i < ours.size(); i++) {
+		int d = std::abs(ours[i] - theirs[i]);
+		max_diff = std::max(max_diff, d);
+		differing += d != 0;
+	}
+	printf("direct vs show at 5 s: largest channel difference %d, %ld channels differ\n\n",
+	       max_diff, differing);
+
+	const Case cases[] = {
+	    {"show", -1, 48},      {"shells 17", 17, 24}, {"shells 45", 45, 24},
+	    {"shells 73", 73, 24}, {"no glow", 0, 24},
+	};
+	printf("%-10s %12s %9s %12s %9s %10s\n", "case", "show median", "p99", "direct med", "p99",
+	       "show/direct");
+	for(const Case &c : cases) {
+		std::vector<double> show_ms, direct_ms, ratio;
+		forced_shells = c.shells;
+		int frames = c.frames * scale;
+		for(int k = 0; k < frames; k++) {
+			// spread over the first 80 s, where the show has its whole range of shell counts
+			unsigned int msec = (unsigned int)(80000.0 * (k + 0.5) / frames);
+			float sec = msec / 1000.0f;
+			dsys_update(demo, dsys_msec_to_dtime(msec));
+			int shells = c.shells >= 0 ? c.shells : (int)(fbm1(sec + sec, 2) * 28.0 + 45.0);
+
+			auto show_side = [&] { draw_frame(msec); };
+			auto direct_side = [&] { direct.draw(sec, shells); };
+			double a, b;
+			if(k % 2 == 0) {
+				a = frame_ms(show_side);
+				b = frame_ms(direct_side);
+			} else {
+				b = frame_ms(direct_side);
+				a = frame_ms(show_side);
+			}
+			show_ms.push_back(a);
+			direct_ms.push_back(b);
+			ratio.push_back(a / b);
+		}
+		printf("%-10s %9.1f ms %6.1f ms %9.1f ms %6.1f ms %10.3f\n", c.name,
+		       percentile(show_ms, 0.5), percentile(show_ms, 0.99), percentile(direct_ms, 0.5),
+		       percentile(direct_ms, 0.99), percentile(ratio, 0.5));
+		fflush(stdout);
+	}
+	forced_shells = -1;
+	return 0;
+}
