@@ -4,12 +4,13 @@
 set -eu
 
 PACKAGES="
-build-essential cmake pkg-config clang libclang-rt-14-dev clang-format
-libgl-dev libgl1-mesa-dri libglu1-mesa-dev freeglut3-dev libglew-dev
+build-essential cmake pkg-config clang libclang-rt-14-dev clang-format llvm
+libgl-dev libegl-dev libgl1-mesa-dri libglu1-mesa-dev freeglut3-dev libglew-dev
 libopenal-dev libvorbis-dev libogg-dev
 libpng-dev zlib1g-dev libjpeg62-turbo-dev
 libgtest-dev libbenchmark-dev libglm-dev libstb-dev
 xvfb xauth xdotool
+libegl-dev ffmpeg libsndfile1-dev
 "
 
 missing=""

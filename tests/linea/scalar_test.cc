@@ -116,6 +116,8 @@ TEST(Integral, RoundsTheSumAfterEveryDoubleStep)
 
 static void divide_by_zero_and_exit()
 {
+	// a sanitizer's own handler would turn the trap into an exit with a report
+	std::signal(SIGFPE, SIG_DFL);
 	volatile scalar_t zero = 0;
 	volatile scalar_t res = 1 / zero;
 	(void)res;

@@ -1,0 +1,41 @@
+// Offline decoding of the looping soundtrack.
+#include "capture_audio.h"
+
+#include <algorithm>
+#include <cstring>
+
+bool SoundtrackReader::open(const char *fname)
+{
+	used = 0;
+	return stream.open(fname) && next_block();
+}
+
+// As the playback thread refills a buffer: the next block, or the first after a rewind.
+bool SoundtrackReader::next_block()
+{
+	if(!stream.more_samples(&block)) {
+		stream.rewind();
+		if(!stream.more_samples(&block)) return false;
+	}
+	used = 0;
+	return true;
+}
+
+long SoundtrackReader::take(short *out, long frames)
+{
+	long n = std::min(frames, (long)(block.num_samples - used));
+	if(out) memcpy(out, block.samples + used * block.channels * 2, n * block.channels * 2);
+	used += (int)n;
+	return n;
+}
+
+bool SoundtrackReader::read(short *out, long frames)
+{
+	while(frames > 0) {
+		if(used == block.num_samples && !next_block()) return false;
+		long n = take(out, frames);
+		if(out) out += n * block.channels;
+		frames -= n;
+	}
+	return true;
+}

@@ -1,0 +1,235 @@
+// The ffmpeg child process and its two input pipes. ffmpeg runs in a process group of
+// its own, so a Ctrl-C reaches only the capture, which then closes the pipes and lets
+// ffmpeg finish the file.
+#include "capture_encoder.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+static const char *const ffmpeg_missing =
+    "ffmpeg was not found on PATH: install it (apt-get install ffmpeg), or write PNG frames "
+    "and a WAV with --png DIR";
+
+static bool ffmpeg_on_path()
+{
+	const char *path = getenv("PATH");
+	std::string dirs = path ? path : "/usr/bin:/bin";
+	size_t start = 0;
+	for(;;) {
+		size_t end = dirs.find(':', start);
+		std::string dir = dirs.substr(start, end == std::string::npos ? end : end - start);
+		std::string file = (dir.empty() ? "." : dir) + "/ffmpeg";
+		struct stat st;
+		if(stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(file.c_str(), X_OK) == 0) {
+			return true;
+		}
+		if(end == std::string::npos) return false;
+		start = end + 1;
+	}
+}
+
+// Without creating it: the file can be replaced, or made in its folder.
+static bool output_writable(const std::string &output, std::string *error)
+{
+	struct stat st;
+	std::string reason;
+	if(stat(output.c_str(), &st) == 0) {
+		if(S_ISDIR(st.st_mode)) {
+			reason = "it is a folder";
+		} else if(access(output.c_str(), W_OK) != 0) {
+			reason = strerror(errno);
+		}
+	} else {
+		size_t slash = output.rfind('/');
+		std::string dir = slash == std::string::npos ? "." : output.substr(0, slash + 1);
+		if(access(dir.c_str(), W_OK | X_OK) != 0) reason = strerror(errno);
+	}
+	if(reason.empty()) return true;
+	*error = "cannot write " + output + ": " + reason;
+	return false;
+}
+
+bool check_encoder_ready(const std::string &output, std::string *error)
+{
+	if(!ffmpeg_on_path()) {
+		*error = ffmpeg_missing;
+		return false;
+	}
+	return output_writable(output, error);
+}
+
+FfmpegEncoder::~FfmpegEncoder()
+{
+	if(pid > 0) finish();
+}
+
+static std::vector<std::string> ffmpeg_arguments(const EncoderSettings &s)
+{
+	std::string size = std::to_string(s.width) + "x" + std::to_string(s.height);
+	std::string fps = std::to_string(s.fps);
+	// Both inputs are fully described: probing them would make ffmpeg read seconds of one
+	// input before the other at start-up, more than either pipe holds.
+	return {"ffmpeg", "-hide_banner", "-nostdin", "-nostats", "-loglevel", "error", "-y",
+	        // video: raw RGBA, top row first
+	        "-probesize", "32", "-analyzeduration", "0", "-f", "rawvideo", "-pixel_format", "rgba",
+	        "-video_size", size, "-framerate", fps, "-i", "pipe:0",
+	        // sound: interleaved 16-bit PCM
+	        "-probesize", "32", "-analyzeduration", "0", "-f", "s16le", "-sample_rate",
+	        std::to_string(s.rate), "-ch_layout", s.channels == 1 ? "mono" : "stereo", "-i",
+	        "pipe:3", "-map", "0:v:0", "-map", "1:a:0", "-c:v", "libx264", "-preset", "fast",
+	        "-crf", "18", "-pix_fmt", "yuv420p", "-fps_mode", "cfr", "-c:a", "aac", "-b:a", "192k",
+	        // file: keeps a name with a colon or a leading dash a plain file name
+	        "-f", "mp4", "file:" + s.output};
+}
+
+// In the child, between fork and exec: only async-signal-safe calls.
+static void exec_ffmpeg(char **argv, int video_in, int audio_in)
+{
+	setpgid(0, 0);
+	signal(SIGPIPE, SIG_DFL);
+	signal(SIGINT, SIG_DFL);
+	dup2(video_in, 0);
+	if(audio_in == 3) {
+		fcntl(3, F_SETFD, 0); // dup2 onto itself would leave close-on-exec set
+	} else {
+		dup2(audio_in, 3);
+	}
+	execvp(argv[0], argv);
+	static const char msg[] = "gourdfall-capture: could not start ffmpeg\n";
+	ssize_t unused = ::write(2, msg, sizeof msg - 1);
+	(void)unused;
+	_exit(127);
+}
+
+bool FfmpegEncoder::start(const EncoderSettings &settings)
+{
+	frame_bytes = (size_t)settings.width * settings.height * 4;
+	channels = settings.channels;
+
+	std::vector<std::string> args = ffmpeg_arguments(settings);
+	std::vector<char *> argv;
+	for(std::string &a : args)
+		argv.push_back(a.data());
+	argv.push_back(nullptr);
+
+	int video[2], audio[2];
+	if(pipe2(video, O_CLOEXEC) == -1 || pipe2(audio, O_CLOEXEC) == -1) {
+		error_ = std::string("cannot make the pipes to ffmpeg: ") + strerror(errno);
+		return false;
+	}
+	pid = fork();
+	if(pid == 0) exec_ffmpeg(argv.data(), video[0], audio[0]);
+	close(video[0]);
+	close(audio[0]);
+	if(pid == -1) {
+		close(video[1]);
+		close(audio[1]);
+		error_ = std::string("cannot start ffmpeg: ") + strerror(errno);
+		return false;
+	}
+	video_fd = video[1];
+	audio_fd = audio[1];
+	fcntl(video_fd, F_SETPIPE_SZ, 1 << 20); // fewer wake-ups per frame; the default is fine too
+	audio_thread = std::thread(&FfmpegEncoder::feed_audio, this);
+	return true;
+}
+
+// All of it, or false with errno set (EPIPE once ffmpeg has gone).
+static bool write_all(int fd, const char *data, size_t size)
+{
+	while(size) {
+		ssize_t done = ::write(fd, data, size);
+		if(done == -1 && errno == EINTR) continue;
+		if(done == -1) return false;
+		data += done;
+		size -= done;
+	}
+	return true;
+}
+
+static std::string pipe_error(int err)
+{
+	return err == EPIPE ? "ffmpeg stopped reading its input"
+	                    : std::string("writing to ffmpeg: ") + strerror(err);
+}
+
+bool FfmpegEncoder::write_frame(const unsigned char *rgba)
+{
+	if(write_all(video_fd, (const char *)rgba, frame_bytes)) return true;
+	error_ = pipe_error(errno);
+	return false;
+}
+
+bool FfmpegEncoder::write_audio(const short *pcm, long frames)
+{
+	std::lock_guard<std::mutex> guard(lock);
+	if(audio_failed) {
+		error_ = audio_error;
+		return false;
+	}
+	const char *bytes = (const char *)pcm;
+	audio_queue.insert(audio_queue.end(), bytes, bytes + frames * channels * 2);
+	changed.notify_all();
+	return true;
+}
+
+void FfmpegEncoder::feed_audio()
+{
+	std::vector<char> bytes;
+	for(;;) {
+		{
+			std::unique_lock<std::mutex> guard(lock);
+			changed.wait(guard, [this] { return audio_closing || !audio_queue.empty(); });
+			if(audio_queue.empty()) return;
+			bytes.swap(audio_queue);
+			audio_queue.clear();
+		}
+		if(!write_all(audio_fd, bytes.data(), bytes.size())) {
+			int err = errno;
+			std::lock_guard<std::mutex> guard(lock);
+			audio_failed = true;
+			audio_error = pipe_error(err);
+			return;
+		}
+	}
+}
+
+bool FfmpegEncoder::finish()
+{
+	if(pid <= 0) return error_.empty();
+	close(video_fd);
+	{
+		std::lock_guard<std::mutex> guard(lock);
+		audio_closing = true;
+		changed.notify_all();
+	}
+	audio_thread.join(); // after the sound still queued has gone out
+	close(audio_fd);
+	if(error_.empty()) error_ = audio_error;
+	video_fd = audio_fd = -1;
+
+	int status = 0;
+	while(waitpid(pid, &status, 0) == -1 && errno == EINTR) {
+	}
+	pid = -1;
+
+	if(WIFEXITED(status) && WEXITSTATUS(status) == 0) return error_.empty();
+	if(WIFEXITED(status) && WEXITSTATUS(status) == 127) {
+		error_ = ffmpeg_missing;
+	} else if(WIFEXITED(status)) {
+		error_ = "ffmpeg failed (exit status " + std::to_string(WEXITSTATUS(status)) +
+		         "); its messages are above";
+	} else {
+		error_ = "ffmpeg was stopped by signal " + std::to_string(WTERMSIG(status));
+	}
+	return false;
+}

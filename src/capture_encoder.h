@@ -1,0 +1,55 @@
+// MP4 output through the ffmpeg program: raw frames go down a pipe on its standard input
+// and the sound down a second pipe on its file descriptor 3, each pipe fed by a thread of
+// its own so that ffmpeg may read its two inputs in any order. Nothing touches the disk
+// but the MP4, and the sound is cut to exactly the frames sent.
+#ifndef CAPTURE_ENCODER_H_
+#define CAPTURE_ENCODER_H_
+
+#include <sys/types.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "capture_sink.h"
+
+struct EncoderSettings {
+	std::string output;
+	int width, height, fps;
+	int channels, rate;
+};
+
+// Checks, before any work: ffmpeg is on PATH and the output can be written.
+bool check_encoder_ready(const std::string &output, std::string *error);
+
+class FfmpegEncoder : public FrameSink {
+  public:
+	~FfmpegEncoder() override;
+
+	bool start(const EncoderSettings &settings); // false: ffmpeg could not be started
+	bool write_frame(const unsigned char *rgba) override;
+	bool write_audio(const short *pcm, long frames) override; // queued for the sound's thread
+	bool finish() override; // closes both pipes so ffmpeg completes the file, then waits
+
+	// ffmpeg reads a packet of sound (1024 samples) before it takes the next frame at times
+	long audio_lead() const override { return 4096; }
+
+  private:
+	pid_t pid = -1;
+	int video_fd = -1, audio_fd = -1;
+	size_t frame_bytes = 0;
+	int channels = 0;
+
+	std::thread audio_thread;
+	std::mutex lock; // guards the queue, the flags and audio_error between the two threads
+	std::condition_variable changed;
+	std::vector<char> audio_queue; // bytes not yet handed to the sound's thread
+	bool audio_closing = false, audio_failed = false;
+	std::string audio_error; // the sound's thread's reason, taken into error_ by the others
+
+	void feed_audio();
+};
+
+#endif

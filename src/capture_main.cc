@@ -1,0 +1,239 @@
+// gourdfall-capture: the show rendered offline, frame by frame at exact show times, through
+// the show's own world and frame function, to an MP4 (through ffmpeg) or to PNG frames and
+// a WAV. Needs no display. Exit status: 0 done, 1 failed, 2 bad option, 130 interrupted.
+#include <malloc.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include <GL/glew.h>
+
+#include "capture_audio.h"
+#include "capture_context.h"
+#include "capture_encoder.h"
+#include "capture_framebuffer.h"
+#include "capture_options.h"
+#include "capture_png_writer.h"
+#include "capture_progress.h"
+#include "capture_readback.h"
+#include "capture_timing.h"
+#include "capture_writer.h"
+#include "demo_frame.h"
+#include "demo_input.h"
+#include "demo_state.h"
+#include "demo_world.h"
+#include "dsys.h"
+
+static const std::string data_hint = "run from the folder that holds data/ and sdr/";
+static const char *const script_file = "data/demo.script";
+static const char *const soundtrack_file = "data/duskmoor.ogg";
+
+static volatile sig_atomic_t interrupted = 0;
+
+static void on_interrupt(int)
+{
+	interrupted = 1;
+}
+
+static int fail(const std::string &why, int status = 1)
+{
+	fprintf(stderr, "gourdfall-capture: %s\n", why.c_str());
+	return status;
+}
+
+static std::string number_text(double value)
+{
+	char text[32];
+	snprintf(text, sizeof text, "%g", value);
+	return text;
+}
+
+// The show's length, from its timeline, before any heavy work.
+static bool read_show_length(float *duration)
+{
+	dsys_demo *script = dsys_open(script_file);
+	if(!script) return false;
+	*duration = dsys_duration(script);
+	dsys_close(script);
+	return true;
+}
+
+struct Capture {
+	const CaptureOptions &opt;
+	const CaptureStretch &stretch;
+	SoundtrackReader &audio;
+	FrameSink &sink;
+	FfmpegEncoder *encoder; // started once the world is built; null for PNG frames
+	EncoderSettings settings;
+	std::string error;
+	long frames = 0;
+	double seconds = 0;
+};
+
+// The frame loop: draw frame k at its show time into the framebuffer, start reading it
+// back, and hand the frame read `depth` frames ago to the writer thread.
+static bool render_frames(Capture &cap)
+{
+	size_t frame_bytes = (size_t)cap.opt.width * cap.opt.height * 4;
+	PixelReadback readback(cap.opt.width, cap.opt.height);
+	FrameWriter writer(&cap.sink, &cap.audio, cap.stretch, frame_bytes, readback.depth() + 1);
+	ProgressLine progress(cap.stretch.frames, cap.opt.quiet);
+
+	auto deliver_oldest = [&] {
+		unsigned char *pixels = writer.acquire();
+		if(!pixels) return false;
+		if(!readback.take_oldest(pixels)) {
+			cap.error = "a pixel buffer could not be mapped";
+			return false;
+		}
+		writer.submit(pixels);
+		return true;
+	};
+
+	bool ok = true;
+	long end = cap.stretch.frames;
+	for(long k = 0; ok && k < end; k++) {
+		// stop soon, but not before the frames whose sound has gone out
+		if(interrupted && end == cap.stretch.frames) {
+			end = std::min(end, k + writer.lead_frames());
+			writer.set_end(end);
+			if(k >= end) break;
+		}
+		if(!draw_frame(cap.stretch.frame_msec(k))) break; // the timeline has run out
+		if(GLenum err = glGetError()) {
+			char text[64];
+			snprintf(text, sizeof text, "OpenGL error 0x%x in frame %ld", err, k);
+			cap.error = text;
+			ok = false;
+			break;
+		}
+		readback.start();
+		if(readback.pending() == readback.depth()) ok = deliver_oldest();
+		progress.update(writer.frames_written());
+	}
+	while(ok && readback.pending())
+		ok = deliver_oldest();
+
+	bool written = writer.finish();
+	cap.frames = writer.frames_written();
+	cap.seconds = progress.elapsed();
+	progress.finish(cap.frames);
+	if(!written && cap.error.empty()) cap.error = writer.error();
+	return ok && written;
+}
+
+// Everything that needs the GL context, which outlives the objects made here.
+static int capture_show(Capture &cap)
+{
+	const CaptureOptions &opt = cap.opt;
+	int max_width, max_height;
+	max_capture_size(&max_width, &max_height);
+	if(opt.width > max_width || opt.height > max_height) {
+		return fail("--size " + std::to_string(opt.width) + "x" + std::to_string(opt.height) +
+		                ": larger than this driver's largest frame, " + std::to_string(max_width) +
+		                "x" + std::to_string(max_height),
+		            2);
+	}
+	CaptureFramebuffer framebuffer;
+	std::string error;
+	if(!framebuffer.create(opt.width, opt.height, &error)) return fail(error);
+
+	if(!init_world()) return fail("the show's world could not be built (see above); " + data_hint);
+	reshape(opt.width, opt.height);
+	draw_as_in_a_window();
+	// timeline time 0 is show time 0, as it is the live show's first frame
+	dsys_update(demo, dsys_msec_to_dtime(0));
+	if(!cap.audio.skip(cap.stretch.sample_at(0, cap.audio.rate()))) {
+		return fail("the soundtrack " + std::string(soundtrack_file) + " gave no samples");
+	}
+	if(cap.encoder && !cap.encoder->start(cap.settings)) return fail(cap.encoder->error());
+
+	bool ok = render_frames(cap);
+	std::string where = opt.png_dir.empty() ? opt.output : opt.png_dir;
+	if(!ok) {
+		fail(cap.error + " (" + std::to_string(cap.frames) + " frames written to " + where + ")");
+		return 1;
+	}
+	if(interrupted) {
+		fail("interrupted: " + where + " holds the " + std::to_string(cap.frames) +
+		     " frames captured before");
+		return 130;
+	}
+	if(!opt.quiet) {
+		fprintf(stderr,
+		        "gourdfall-capture: %ld frames of %dx%d at %d fps written to %s in %.1f s (%.2f "
+		        "frames per second)\n",
+		        cap.frames, opt.width, opt.height, opt.fps, where.c_str(), cap.seconds,
+		        cap.seconds > 0 ? cap.frames / cap.seconds : 0.0);
+	}
+	return 0;
+}
+
+int main(int argc, char **argv)
+{
+	// as the show does: the driver allocates and frees the same large blocks every frame,
+	// which glibc would otherwise hand back to the system and fault in again
+	mallopt(M_TRIM_THRESHOLD, 256 << 20);
+	mallopt(M_MMAP_THRESHOLD, 32 << 20);
+
+	CaptureOptions opt;
+	std::string error;
+	if(!parse_capture_options(argc, argv, &opt, &error)) {
+		fprintf(stderr, "gourdfall-capture: %s\nTry 'gourdfall-capture --help'.\n", error.c_str());
+		return 2;
+	}
+	if(opt.help) {
+		fputs(capture_usage(), stdout);
+		return 0;
+	}
+
+	float duration;
+	if(!read_show_length(&duration)) {
+		return fail("cannot read the timeline " + std::string(script_file) + "; " + data_hint);
+	}
+	CaptureStretch stretch = make_stretch(opt.from, opt.to, opt.fps, duration);
+	if(stretch.frames == 0) {
+		return fail("--from " + number_text(opt.from) + ": the show ends at " +
+		                number_text(duration) + " s",
+		            2);
+	}
+
+	SoundtrackReader audio;
+	if(!audio.open(soundtrack_file)) {
+		return fail("cannot decode the soundtrack " + std::string(soundtrack_file) + "; " +
+		            data_hint);
+	}
+
+	// a dead ffmpeg shows as EPIPE on the next write, not as a signal that ends the capture
+	signal(SIGPIPE, SIG_IGN);
+	PngFrameWriter png;
+	FfmpegEncoder encoder;
+	if(!opt.png_dir.empty()) {
+		if(!png.start(opt.png_dir, opt.width, opt.height, audio.channels(), audio.rate())) {
+			return fail(png.error());
+		}
+	} else if(!check_encoder_ready(opt.output, &error)) {
+		return fail(error);
+	}
+
+	std::string which;
+	if(!create_capture_context(argc, argv, &which, &error)) return fail(error);
+	if(!opt.quiet) fprintf(stderr, "gourdfall-capture: %s\n", which.c_str());
+
+	struct sigaction sa = {};
+	sa.sa_handler = on_interrupt;
+	sa.sa_flags = SA_RESETHAND; // a second Ctrl-C ends the capture at once
+	sigaction(SIGINT, &sa, nullptr);
+
+	bool mp4 = opt.png_dir.empty();
+	EncoderSettings settings = {opt.output, opt.width,        opt.height,
+	                            opt.fps,    audio.channels(), audio.rate()};
+	Capture cap = {
+	    opt, stretch, audio, mp4 ? (FrameSink &)encoder : png, mp4 ? &encoder : nullptr, settings,
+	    {},  0,       0};
+	int status = capture_show(cap);
+	destroy_capture_context();
+	return status;
+}

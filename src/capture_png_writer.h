@@ -1,0 +1,50 @@
+// PNG output for those who encode themselves: DIR/frame_000000.png and on, written
+// through picta, with the sound of the same frames in DIR/audio.wav (16-bit PCM).
+// PNG compression is the slow part, so a few threads encode frames side by side.
+#ifndef CAPTURE_PNG_WRITER_H_
+#define CAPTURE_PNG_WRITER_H_
+
+#include <sndfile.h>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "capture_sink.h"
+
+class PngFrameWriter : public FrameSink {
+  public:
+	~PngFrameWriter() override;
+
+	// Makes the folder if it is not there and opens the WAV: false if either fails.
+	bool start(const std::string &dir, int width, int height, int channels, int rate);
+	bool write_frame(const unsigned char *rgba) override;
+	bool write_audio(const short *pcm, long frames) override;
+	bool finish() override; // after every frame handed over is on disk
+
+  private:
+	struct Frame {
+		std::string path;
+		std::vector<unsigned char> rgb; // without the alpha the drawing leaves
+	};
+
+	std::string dir;
+	int width = 0, height = 0;
+	long frames = 0;
+	SNDFILE *wav = nullptr;
+
+	std::vector<std::thread> encoders;
+	std::mutex lock;
+	std::condition_variable changed;
+	std::deque<Frame> waiting; // at most one per encoder
+	bool closing = false;
+	std::string encode_error; // the first frame that failed, for the writer's thread
+
+	void encode_frames();
+	bool save_png(const Frame &frame, std::string *error);
+};
+
+#endif

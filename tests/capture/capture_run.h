@@ -1,0 +1,77 @@
+// Runs gourdfall-capture in a scratch folder of the show's data, with chosen changes to
+// its environment, and reads what it wrote.
+#ifndef TESTS_CAPTURE_CAPTURE_RUN_H_
+#define TESTS_CAPTURE_CAPTURE_RUN_H_
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "demo/run_program.h"
+#include "demo/scratch_dir.h"
+#include "picta2.h"
+
+// name -> value; no value unsets the variable
+using EnvChanges = std::map<std::string, std::optional<std::string>>;
+
+// The headless case: no display at all.
+inline const EnvChanges no_display = {{"DISPLAY", std::nullopt}};
+
+inline RunResult run_capture(const fs::path &dir, const std::vector<std::string> &args,
+                             const EnvChanges &env = no_display, int timeout_sec = 120,
+                             std::function<void(pid_t)> while_running = nullptr)
+{
+	std::map<std::string, std::optional<std::string>> saved;
+	for(const auto &[name, value] : env) {
+		const char *old = getenv(name.c_str());
+		saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
+		value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+	}
+	std::vector<std::string> argv = {CAPTURE_BIN};
+	argv.insert(argv.end(), args.begin(), args.end());
+	RunResult res = run_program(dir, argv, timeout_sec, while_running);
+	for(const auto &[name, value] : saved) {
+		value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+	}
+	return res;
+}
+
+struct Frame {
+	int width = 0, height = 0;
+	std::vector<unsigned char> rgb; // rows top-down
+};
+
+inline bool load_frame(const fs::path &path, Frame *frame)
+{
+	img_pixmap img;
+	img_init(&img);
+	bool ok = img_load(&img, path.c_str()) == 0 && img_convert(&img, IMG_FMT_RGB24) == 0;
+	if(ok) {
+		frame->width = img.width;
+		frame->height = img.height;
+		unsigned char *pix = (unsigned char *)img.pixels;
+		frame->rgb.assign(pix, pix + img.width * img.height * 3);
+	}
+	img_destroy(&img);
+	return ok;
+}
+
+inline fs::path frame_path(const fs::path &dir, int k)
+{
+	char name[32];
+	snprintf(name, sizeof name, "frame_%06d.png", k);
+	return dir / name;
+}
+
+inline int count_frames(const fs::path &dir)
+{
+	int n = 0;
+	while(fs::exists(frame_path(dir, n)))
+		n++;
+	return n;
+}
+
+#endif

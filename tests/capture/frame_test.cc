@@ -1,0 +1,83 @@
+// The capture's frames against the show's own: frame k of a headless capture equals what the
+// show's frame function draws at show time t_k in a GLUT window, within a tolerance. Mesa
+// draws a window through a flipped viewport; an offscreen buffer drawn the plain way was
+// up to 5 levels off in 1% of the channel values (triangle edges, texture level choice on
+// the glow shells), so the capture draws flipped too. What remains: at most 1 level, in a
+// few channel values of a frame (2 of 172800 here).
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "capture_run.h"
+#include "gl_context.h"
+
+#include "demo_frame.h"
+#include "demo_input.h"
+#include "demo_state.h"
+#include "demo_world.h"
+#include "dsys.h"
+
+static const int width = 320, height = 180;
+static const int max_difference = 1;  // level of 255, in any channel
+static const long max_differing = 20; // channel values in a frame
+
+// Show time of frame k of a stretch from `from` at `fps`, as whole milliseconds.
+static unsigned int show_msec(double from, int fps, int k)
+{
+	return (unsigned int)std::llround(from * 1000.0 + k * 1000.0 / fps);
+}
+
+// The show's frame at msec, read from the window's back buffer, top row first.
+static Frame draw_in_window(unsigned int msec)
+{
+	EXPECT_TRUE(draw_frame(msec));
+	Frame frame = {width, height, std::vector<unsigned char>(width * height * 3)};
+	std::vector<unsigned char> rows(frame.rgb.size());
+	glPixelStorei(GL_PACK_ALIGNMENT, 1);
+	glReadBuffer(GL_BACK);
+	glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
+	for(int y = 0; y < height; y++) {
+		std::copy_n(&rows[(height - 1 - y) * width * 3], width * 3, &frame.rgb[y * width * 3]);
+	}
+	return frame;
+}
+
+TEST(CaptureFrames, MatchTheShowsFramesInAGlutWindow)
+{
+	if(!getenv("DISPLAY")) GTEST_SKIP() << "no display for the show's window";
+	const double from = 19.5; // inside the first shake ramp, so the shake is part of the test
+	const int fps = 2, frames = 3;
+
+	fs::path dir = make_scratch_dir("frames_vs_window");
+	RunResult res = run_capture(dir, {"--size", "320x180", "--fps", "2", "--from", "19.5", "--to",
+	                                  "21", "--png", "out", "-q"});
+	ASSERT_EQ(res.status, 0) << res.err;
+	ASSERT_EQ(count_frames(dir / "out"), frames);
+
+	// the show's world in this process, in its own window of the capture's size
+	ASSERT_EQ(chdir(dir.c_str()), 0);
+	gl_test_context(width, height);
+	ASSERT_TRUE(init_world());
+	reshape(width, height);
+	draw_frame(0); // the show's first frame starts the timeline at show time 0
+
+	for(int k = 0; k < frames; k++) {
+		Frame captured, shown = draw_in_window(show_msec(from, fps, k));
+		ASSERT_TRUE(load_frame(frame_path(dir / "out", k), &captured));
+		ASSERT_EQ(captured.rgb.size(), shown.rgb.size());
+		long differing = 0;
+		int worst = 0;
+		for(size_t i = 0; i < shown.rgb.size(); i++) {
+			int d = std::abs(captured.rgb[i] - shown.rgb[i]);
+			differing += d != 0;
+			worst = std::max(worst, d);
+		}
+		EXPECT_LE(worst, max_difference) << "frame " << k;
+		EXPECT_LE(differing, max_differing)
+		    << "frame " << k << ": " << differing << " channel values differ";
+	}
+	cleanup();
+}

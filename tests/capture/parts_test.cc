@@ -1,0 +1,150 @@
+// The capture's context-free parts: its command line, its frame times and sample
+// positions, and its progress text.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "capture_options.h"
+#include "capture_progress.h"
+#include "capture_timing.h"
+
+static bool parse(std::vector<std::string> args, CaptureOptions *opt, std::string *error)
+{
+	args.insert(args.begin(), "gourdfall-capture");
+	std::vector<char *> argv;
+	for(std::string &a : args)
+		argv.push_back(a.data());
+	argv.push_back(nullptr);
+	return parse_capture_options((int)args.size(), argv.data(), opt, error);
+}
+
+TEST(CaptureOptions, DefaultsAndEveryOptionInBothForms)
+{
+	struct Case {
+		std::vector<std::string> args;
+		int fps, width, height;
+		double from, to;
+		const char *png_dir, *output;
+		bool quiet;
+	};
+	const Case cases[] = {
+	    {{}, 60, 1280, 720, 0, -1, "", "gourdfall.mp4", false},
+	    {{"--fps", "30", "--size", "1920x1080"}, 30, 1920, 1080, 0, -1, "", "gourdfall.mp4", false},
+	    {{"--fps=24", "--size=3840x2160", "-q"}, 24, 3840, 2160, 0, -1, "", "gourdfall.mp4", true},
+	    {{"--from", "12.5", "--to=20", "-o", "a.mp4"}, 60, 1280, 720, 12.5, 20, "", "a.mp4", false},
+	    {{"--png", "frames", "--size", "321x181", "--quiet"},
+	     60,
+	     321,
+	     181,
+	     0,
+	     -1,
+	     "frames",
+	     "gourdfall.mp4",
+	     true},
+	    {{"-oclip.mp4", "--from", "0", "--to", "0.001"},
+	     60,
+	     1280,
+	     720,
+	     0,
+	     0.001,
+	     "",
+	     "clip.mp4",
+	     false},
+	};
+	for(const Case &c : cases) {
+		CaptureOptions opt;
+		std::string error;
+		std::string what = testing::PrintToString(c.args);
+		ASSERT_TRUE(parse(c.args, &opt, &error)) << what << ": " << error;
+		EXPECT_EQ(opt.fps, c.fps) << what;
+		EXPECT_EQ(opt.width, c.width) << what;
+		EXPECT_EQ(opt.height, c.height) << what;
+		EXPECT_EQ(opt.from, c.from) << what;
+		EXPECT_EQ(opt.to, c.to) << what;
+		EXPECT_EQ(opt.png_dir, c.png_dir) << what;
+		EXPECT_EQ(opt.output, c.output) << what;
+		EXPECT_EQ(opt.quiet, c.quiet) << what;
+		EXPECT_FALSE(opt.help) << what;
+	}
+}
+
+TEST(CaptureOptions, HelpWinsOverTheRest)
+{
+	CaptureOptions opt;
+	std::string error;
+	EXPECT_TRUE(parse({"--size", "3x3", "--help"}, &opt, &error)) << error;
+	EXPECT_TRUE(opt.help);
+}
+
+TEST(CaptureTiming, FramesFollowTheShowClockRoundedToMilliseconds)
+{
+	CaptureStretch at30 = {0, 30, 0}, at60_from = {10.25, 60, 0}, at16 = {0, 16, 0};
+	EXPECT_EQ(at30.frame_msec(0), 0u);
+	EXPECT_EQ(at30.frame_msec(1), 33u);
+	EXPECT_EQ(at30.frame_msec(2), 67u);
+	EXPECT_EQ(at30.frame_msec(3240), 108000u);
+	EXPECT_EQ(at60_from.frame_msec(0), 10250u);
+	EXPECT_EQ(at60_from.frame_msec(1), 10267u);
+	EXPECT_EQ(at16.frame_msec(1), 63u); // 62.5 rounds up
+}
+
+TEST(CaptureTiming, StretchEndsAtToOrWhereTheTimelineRunsOut)
+{
+	struct Case {
+		double from, to;
+		int fps;
+		long frames;
+	};
+	const Case cases[] = {
+	    {0, -1, 30, 3240}, // the whole 108 s show; 108.000 s itself stops the timeline
+	    {0, -1, 60, 6480},   {107.9, -1, 25, 3},                   // 107.90, 107.94, 107.98
+	    {10, 12, 30, 60},                                          // --to is not drawn
+	    {10, 12.01, 30, 61}, {5, 5.001, 60, 1},  {0, 500, 1, 108}, // --to past the end
+	    {108, -1, 30, 0},                                          // nothing left to draw
+	    {200, 300, 30, 0},
+	};
+	for(const Case &c : cases) {
+		EXPECT_EQ(make_stretch(c.from, c.to, c.fps, 108.0f).frames, c.frames)
+		    << c.from << " to " << c.to << " at " << c.fps;
+	}
+}
+
+TEST(CaptureTiming, SoundSamplesTileTheFramesExactly)
+{
+	for(double from : {0.0, 3.3, 107.95}) {
+		for(int fps : {1, 24, 30, 60, 240}) {
+			CaptureStretch s = {from, fps, 0};
+			long sum = 0;
+			for(long k = 0; k < 500; k++)
+				sum += s.samples_in(k, 44100);
+			EXPECT_EQ(sum, s.sample_at(500, 44100) - s.sample_at(0, 44100)) << from << " " << fps;
+			EXPECT_EQ(s.sample_at(0, 44100), std::lround(from * 44100)) << from;
+			// sample n of the capture belongs to time from + n / 44100
+			EXPECT_NEAR((double)s.sample_at(500, 44100) / 44100, from + 500.0 / fps, 0.5 / 44100);
+		}
+	}
+	CaptureStretch at30 = {0, 30, 0};
+	for(long k : {0L, 1L, 999L})
+		EXPECT_EQ(at30.samples_in(k, 44100), 1470) << k;
+}
+
+TEST(CaptureProgress, TextGivesFramesRateAndTimeLeft)
+{
+	struct Case {
+		long done, total;
+		double elapsed;
+		const char *text;
+	};
+	const Case cases[] = {
+	    {0, 6480, 0, "frame 0/6480 (0.0%), 0.0 fps, time left unknown"},
+	    {120, 6480, 5, "frame 120/6480 (1.9%), 24.0 fps, 4:25 left"},
+	    {60, 60, 2.5, "frame 60/60 (100.0%), 24.0 fps, 0:00 left"},
+	    {10, 7210, 1, "frame 10/7210 (0.1%), 10.0 fps, 12:00 left"},
+	};
+	for(const Case &c : cases) {
+		EXPECT_EQ(progress_text(c.done, c.total, c.elapsed), c.text);
+	}
+}

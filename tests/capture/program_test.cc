@@ -1,0 +1,388 @@
+// gourdfall-capture run as a user runs it, headless: frames and sizes, the sound across the
+// soundtrack's loop, the MP4 as ffprobe sees it, every bad option and failure, Ctrl-C, the
+// GLUT fallback and the progress line.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <regex>
+#include <thread>
+
+#include "capture_run.h"
+#include "soundtrack_pcm.h"
+#include "wav_file.h"
+
+static const std::string soundtrack = std::string(GOURDFALL_SOURCE_DIR) + "/data/duskmoor.ogg";
+
+// ffprobe's view of one stream: "v:0" or "a:0" -> key=value of every entry asked for
+static std::map<std::string, std::string> probe(const fs::path &file, const std::string &stream)
+{
+	std::string cmd = "ffprobe -v error -count_frames -select_streams " + stream +
+	                  " -show_entries stream=codec_name,pix_fmt,width,height,r_frame_rate,"
+	                  "avg_frame_rate,nb_read_frames,duration,start_time,sample_rate,channels"
+	                  " -of default=noprint_wrappers=1 '" +
+	                  file.string() + "'";
+	std::map<std::string, std::string> entries;
+	FILE *p = popen(cmd.c_str(), "r");
+	char line[256];
+	while(p && fgets(line, sizeof line, p)) {
+		std::string s = line;
+		size_t eq = s.find('=');
+		if(eq != std::string::npos) entries[s.substr(0, eq)] = s.substr(eq + 1, s.size() - eq - 2);
+	}
+	if(p) pclose(p);
+	return entries;
+}
+
+static double number(const std::map<std::string, std::string> &m, const char *key)
+{
+	auto it = m.find(key);
+	return it == m.end() ? NAN : atof(it->second.c_str());
+}
+
+// The frame sizes a capture must take, each for a frame or three.
+TEST(Capture, HeadlessFramesHaveTheExpectedCountAndSize)
+{
+	struct Case {
+		const char *size, *fps, *from, *to;
+		int width, height, frames;
+		long samples;
+	};
+	const Case cases[] = {
+	    {"160x90", "10", "5", "5.3", 160, 90, 3, 13230},
+	    {"1920x1080", "2", "5", "5.5", 1920, 1080, 1, 22050},
+	    {"3840x2160", "1", "5", "5.5", 3840, 2160, 1, 44100},
+	};
+	fs::path dir = make_scratch_dir("headless");
+	for(const Case &c : cases) {
+		RunResult res = run_capture(dir, {"--size", c.size, "--fps", c.fps, "--from", c.from,
+		                                  "--to", c.to, "--png", "out"});
+		ASSERT_EQ(res.status, 0) << c.size << "\n" << res.err;
+		EXPECT_NE(res.err.find("gourdfall-capture: rendering headless through EGL"),
+		          std::string::npos)
+		    << res.err;
+		EXPECT_EQ(count_frames(dir / "out"), c.frames) << c.size;
+		for(int k = 0; k < c.frames; k++) {
+			Frame frame;
+			ASSERT_TRUE(load_frame(frame_path(dir / "out", k), &frame));
+			EXPECT_EQ(frame.width, c.width);
+			EXPECT_EQ(frame.height, c.height);
+		}
+		WavFile wav;
+		ASSERT_TRUE(read_wav((dir / "out/audio.wav").string(), &wav));
+		EXPECT_EQ((long)wav.frames(), c.samples) << c.size;
+		fs::remove_all(dir / "out");
+	}
+}
+
+// The timeline of this folder outlasts the 108 s soundtrack, so a stretch can cross its loop.
+TEST(Capture, SoundIsTheSoundtrackSampleForSampleAcrossItsLoopPoint)
+{
+	fs::path dir = make_scratch_dir("loop");
+	write_file(dir / "data/demo.script", "0 110000 long\n");
+	RunResult res = run_capture(dir, {"--size", "64x36", "--fps", "20", "--from", "107.95", "--to",
+	                                  "108.1", "--png", "out"});
+	ASSERT_EQ(res.status, 0) << res.err;
+	EXPECT_EQ(count_frames(dir / "out"), 3); // 107.95, 108.00, 108.05
+
+	SoundtrackPcm pcm = decode_soundtrack(soundtrack.c_str());
+	ASSERT_EQ(pcm.frames(), 108L * 44100);
+	long first = std::lround(107.95 * 44100), count = std::lround(108.1 * 44100) - first;
+	std::vector<short> expected = pcm.looped(first, count);
+
+	WavFile wav;
+	ASSERT_TRUE(read_wav((dir / "out/audio.wav").string(), &wav));
+	ASSERT_EQ(wav.channels, 2);
+	ASSERT_EQ(wav.rate, 44100);
+	ASSERT_EQ((long)wav.frames(), count);
+	long mismatches = 0;
+	for(size_t i = 0; i < expected.size(); i++)
+		mismatches += wav.samples[i] != expected[i] / 32768.0f;
+	EXPECT_EQ(mismatches, 0);
+	// the music fades to silence at its end, but starts again with sound after the loop
+	long after_loop = pcm.frames() - first;
+	EXPECT_TRUE(std::any_of(expected.begin() + after_loop * 2, expected.end(),
+	                        [](short s) { return s != 0; }));
+}
+
+// The first frame of an MP4, decoded by ffmpeg to RGB, top row first.
+static std::vector<unsigned char> first_mp4_frame(const fs::path &file)
+{
+	std::string cmd =
+	    "ffmpeg -v error -i '" + file.string() + "' -frames:v 1 -f rawvideo -pix_fmt rgb24 pipe:1";
+	std::vector<unsigned char> rgb;
+	FILE *p = popen(cmd.c_str(), "r");
+	unsigned char block[65536];
+	size_t got;
+	while(p && (got = fread(block, 1, sizeof block, p)) > 0)
+		rgb.insert(rgb.end(), block, block + got);
+	if(p) pclose(p);
+	return rgb;
+}
+
+TEST(Capture, Mp4IsH264AndAacWithFramesAndSoundTogether)
+{
+	fs::path dir = make_scratch_dir("mp4");
+	const std::vector<std::string> args = {"--size", "320x180", "--fps", "30", "--from",
+	                                       "20",     "--to",    "21",    "-q"};
+	RunResult res = run_capture(dir, args);
+	ASSERT_EQ(res.status, 0) << res.err;
+	ASSERT_TRUE(fs::exists(dir / "gourdfall.mp4")); // the default name
+
+	auto video = probe(dir / "gourdfall.mp4", "v:0"), audio = probe(dir / "gourdfall.mp4", "a:0");
+	EXPECT_EQ(video["codec_name"], "h264");
+	EXPECT_EQ(video["pix_fmt"], "yuv420p");
+	EXPECT_EQ(video["width"], "320");
+	EXPECT_EQ(video["height"], "180");
+	EXPECT_EQ(video["r_frame_rate"], "30/1");
+	EXPECT_EQ(video["avg_frame_rate"], "30/1"); // constant frame rate
+	EXPECT_EQ(video["nb_read_frames"], "30");
+	EXPECT_NEAR(number(video, "duration"), 1.0, 1e-3);
+	EXPECT_EQ(audio["codec_name"], "aac");
+	EXPECT_EQ(audio["sample_rate"], "44100");
+	EXPECT_EQ(audio["channels"], "2");
+	EXPECT_EQ(number(video, "start_time"), 0);
+	EXPECT_EQ(number(audio, "start_time"), 0);
+	EXPECT_NEAR(number(audio, "duration"), number(video, "duration"), 1.0 / 30);
+
+	// the same picture as the PNG frame, the right way up, but for the encoder's losses
+	std::vector<std::string> png_args = args;
+	png_args.insert(png_args.end(), {"--to", "20.01", "--png", "png"});
+	ASSERT_EQ(run_capture(dir, png_args).status, 0);
+	Frame png;
+	ASSERT_TRUE(load_frame(frame_path(dir / "png", 0), &png));
+	std::vector<unsigned char> mp4 = first_mp4_frame(dir / "gourdfall.mp4");
+	ASSERT_EQ(mp4.size(), png.rgb.size());
+	double difference = 0, flipped = 0;
+	for(size_t i = 0; i < mp4.size(); i++) {
+		size_t row = i / (320 * 3), mirror = (179 - row) * 320 * 3 + i % (320 * 3);
+		difference += std::abs(mp4[i] - png.rgb[i]);
+		flipped += std::abs(mp4[i] - png.rgb[mirror]);
+	}
+	EXPECT_LT(difference / mp4.size(), 3.0);
+	EXPECT_GT(flipped / mp4.size(), 3 * difference / mp4.size());
+}
+
+TEST(Capture, BadOptionsAreRefusedWithStatusTwoBeforeAnyWork)
+{
+	struct Case {
+		std::vector<std::string> args;
+		const char *message;
+	};
+	const Case cases[] = {
+	    {{"--fps", "0"},
+	     "--fps: expected a whole number of frames per second from 1 to 240, got '0'"},
+	    {{"--fps", "241"}, "--fps: expected a whole number"},
+	    {{"--fps=29.97"}, "--fps: expected a whole number"},
+	    {{"--fps", "abc"},
+	     "--fps: expected a whole number of frames per second from 1 to 240, got 'abc'"},
+	    {{"--size", "1280"}, "--size: expected WIDTHxHEIGHT in pixels"},
+	    {{"--size", "0x720"}, "--size: expected WIDTHxHEIGHT"},
+	    {{"--size", "1280x-2"}, "--size: expected WIDTHxHEIGHT"},
+	    {{"--size", "20000x100"}, "--size: expected WIDTHxHEIGHT in pixels, each from 1 to 16384"},
+	    {{"--size", "1281x720"},
+	     "--size: an MP4 (yuv420p) needs an even width and height, got 1281x720"},
+	    {{"--from", "-1"}, "--from: expected seconds of show time (0 or more), got '-1'"},
+	    {{"--from", "1e999"}, "--from: expected seconds"},
+	    {{"--to", "soon"}, "--to: expected seconds"},
+	    {{"--from", "5", "--to", "5"}, "--to: must be after --from, got a stretch from 5 to 5 s"},
+	    {{"--from", "5", "--to", "4"}, "--to: must be after --from"},
+	    {{"--from", "200"}, "--from 200: the show ends at 108 s"},
+	    {{"--png", ""}, "--png: needs a name"},
+	    {{"-o", ""}, "-o: needs a name"},
+	    {{"-o", "a.mp4", "--png", "frames"}, "-o and --png: choose one output"},
+	    {{"--fps"}, "option --fps needs a value"},
+	    {{"--bogus"}, "unknown or ambiguous option: --bogus"},
+	    {{"-x"}, "unknown or ambiguous option: -x"},
+	    {{"stray"}, "unexpected argument: 'stray'"},
+	};
+	fs::path dir = make_scratch_dir("bad_options");
+	for(const Case &c : cases) {
+		std::string what = testing::PrintToString(c.args);
+		RunResult res = run_capture(dir, c.args);
+		EXPECT_EQ(res.status, 2) << what << "\n" << res.err;
+		EXPECT_NE(res.err.find(std::string("gourdfall-capture: ") + c.message), std::string::npos)
+		    << what << "\n"
+		    << res.err;
+		EXPECT_EQ(res.err.find("compiling"), std::string::npos) << what << ": the world was built";
+		EXPECT_FALSE(fs::exists(dir / "gourdfall.mp4")) << what;
+	}
+	RunResult help = run_capture(dir, {"--help"});
+	EXPECT_EQ(help.status, 0);
+	EXPECT_NE(help.out.find("Usage: gourdfall-capture [options]"), std::string::npos);
+}
+
+TEST(Capture, FailuresGiveAClearMessageAndStatusOne)
+{
+	struct Case {
+		const char *name;
+		std::function<void(const fs::path &)> prepare;
+		std::vector<std::string> args;
+		EnvChanges env;
+		const char *message;
+	};
+	// a stand-in ffmpeg that takes a few frames, then gives up
+	auto failing_ffmpeg = [](const fs::path &dir) {
+		fs::create_directories(dir / "bin");
+		write_file(dir / "bin/ffmpeg", "#!/bin/sh\nhead -c 1000000 >/dev/null\nexit 3\n");
+		fs::permissions(dir / "bin/ffmpeg", fs::perms::owner_all);
+	};
+	const std::string bin_path = fs::absolute("failures/bin").string() + ":/usr/bin:/bin";
+	const std::vector<std::string> short_mp4 = {"--size", "320x180", "--fps", "30", "--to", "3"};
+	auto with = [&](std::vector<std::string> extra) {
+		std::vector<std::string> args = short_mp4;
+		args.insert(args.end(), extra.begin(), extra.end());
+		return args;
+	};
+	const Case cases[] = {
+	    {"no soundtrack", [](const fs::path &d) { fs::remove(d / "data/duskmoor.ogg"); }, short_mp4,
+	     no_display,
+	     "cannot decode the soundtrack data/duskmoor.ogg; run from the folder that holds data/ and "
+	     "sdr/"},
+	    {"no timeline", [](const fs::path &d) { fs::remove(d / "data/demo.script"); }, short_mp4,
+	     no_display, "cannot read the timeline data/demo.script"},
+	    {"no terrain image", [](const fs::path &d) { fs::remove(d / "data/grass02.jpg"); },
+	     short_mp4, no_display, "the show's world could not be built (see above)"},
+	    {"no such folder", nullptr, with({"-o", "nowhere/out.mp4"}), no_display,
+	     "cannot write nowhere/out.mp4: No such file or directory"},
+	    {"output is a folder", [](const fs::path &d) { fs::create_directories(d / "taken.mp4"); },
+	     with({"-o", "taken.mp4"}), no_display, "cannot write taken.mp4: it is a folder"},
+	    {"no ffmpeg",
+	     nullptr,
+	     short_mp4,
+	     {{"DISPLAY", std::nullopt}, {"PATH", "/nonexistent"}},
+	     "ffmpeg was not found on PATH: install it (apt-get install ffmpeg), or write PNG frames "
+	     "and a WAV with --png DIR"},
+	    {"ffmpeg fails midway",
+	     failing_ffmpeg,
+	     short_mp4,
+	     {{"DISPLAY", std::nullopt}, {"PATH", bin_path}},
+	     "ffmpeg failed (exit status 3)"},
+	    {"disk full under the MP4", nullptr, with({"-o", "/dev/full"}), no_display,
+	     "ffmpeg failed"},
+	    {"disk full under a frame",
+	     [](const fs::path &d) {
+		     fs::create_directories(d / "full");
+		     fs::create_symlink("/dev/full", d / "full/frame_000000.png");
+	     },
+	     {"--size", "64x36", "--to", "0.1", "--png", "full"},
+	     no_display,
+	     "cannot write full/frame_000000.png: No space left on device"},
+	    {"no context at all",
+	     nullptr,
+	     short_mp4,
+	     {{"DISPLAY", std::nullopt}, {"__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent.json"}},
+	     "no OpenGL context: EGL: eglInitialize failed"},
+	};
+	for(const Case &c : cases) {
+		fs::path dir = make_scratch_dir("failures");
+		if(c.prepare) c.prepare(dir);
+		RunResult res = run_capture(dir, c.args, c.env);
+		EXPECT_EQ(res.status, 1) << c.name << "\n" << res.err;
+		EXPECT_NE(res.err.find(std::string("gourdfall-capture: ") + c.message), std::string::npos)
+		    << c.name << "\n"
+		    << res.err;
+	}
+}
+
+TEST(Capture, CtrlCStopsCleanlyAndLeavesAPlayableMp4)
+{
+	fs::path dir = make_scratch_dir("interrupt");
+	auto interrupt_once_going = [&](pid_t pid) {
+		// the first plain progress line comes after a second of capturing
+		auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+		while(read_text(dir / "stderr.txt").find("fps") == std::string::npos &&
+		      std::chrono::steady_clock::now() < deadline) {
+			std::this_thread::sleep_for(std::chrono::milliseconds(20));
+		}
+		kill(pid, SIGINT);
+	};
+	RunResult res = run_capture(dir, {"--size", "160x90", "--fps", "30", "-o", "cut.mp4"},
+	                            no_display, 120, interrupt_once_going);
+	ASSERT_EQ(res.status, 130) << res.err;
+	std::smatch m;
+	ASSERT_TRUE(
+	    std::regex_search(res.err, m, std::regex("interrupted: cut.mp4 holds the (\\d+) frames")))
+	    << res.err;
+	int frames = std::stoi(m[1]);
+	EXPECT_GT(frames, 0);
+	EXPECT_LT(frames, 3240);
+
+	auto video = probe(dir / "cut.mp4", "v:0"), audio = probe(dir / "cut.mp4", "a:0");
+	EXPECT_EQ(video["nb_read_frames"], std::to_string(frames));
+	EXPECT_NEAR(number(video, "duration"), frames / 30.0, 1e-3);
+	EXPECT_NEAR(number(audio, "duration"), number(video, "duration"), 1.0 / 30);
+}
+
+TEST(Capture, WithoutEglAHiddenGlutWindowDrawsTheSameFrames)
+{
+	if(!getenv("DISPLAY")) GTEST_SKIP() << "no display for the GLUT fallback";
+	fs::path dir = make_scratch_dir("fallback");
+	const std::vector<std::string> args = {"--size", "96x54", "--fps", "4",
+	                                       "--from", "30",    "--to",  "31"};
+	auto with_dir = [&](const char *out) {
+		std::vector<std::string> a = args;
+		a.insert(a.end(), {"--png", out});
+		return a;
+	};
+	RunResult egl = run_capture(dir, with_dir("egl"));
+	ASSERT_EQ(egl.status, 0) << egl.err;
+	RunResult glut = run_capture(dir, with_dir("glut"),
+	                             {{"__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent.json"}});
+	ASSERT_EQ(glut.status, 0) << glut.err;
+	EXPECT_NE(
+	    glut.err.find("gourdfall-capture: EGL gave no context (eglInitialize failed (0x300c)): "
+	                  "rendering in a hidden GLUT window on " +
+	                  std::string(getenv("DISPLAY"))),
+	    std::string::npos)
+	    << glut.err;
+
+	ASSERT_EQ(count_frames(dir / "egl"), 4);
+	ASSERT_EQ(count_frames(dir / "glut"), 4);
+	for(int k = 0; k < 4; k++) {
+		Frame a, b;
+		ASSERT_TRUE(load_frame(frame_path(dir / "egl", k), &a));
+		ASSERT_TRUE(load_frame(frame_path(dir / "glut", k), &b));
+		EXPECT_TRUE(a.rgb == b.rgb) << "frame " << k;
+	}
+}
+
+// On a terminal (script(1) gives it one) the line is redrawn in place.
+TEST(Capture, ProgressIsRedrawnInPlaceOnATerminal)
+{
+	if(!fs::exists("/usr/bin/script")) GTEST_SKIP() << "no script(1) for a terminal";
+	fs::path dir = make_scratch_dir("progress_tty");
+	std::string cmd =
+	    "unset DISPLAY; '" + std::string(CAPTURE_BIN) + "' --size 64x36 --fps 10 --to 1 --png out";
+	RunResult res = run_program(dir, {"/usr/bin/script", "-qec", cmd, "/dev/null"}, 120);
+	ASSERT_EQ(res.status, 0) << res.out;
+	EXPECT_NE(res.out.find("\rframe 10/10 (100.0%)"), std::string::npos) << res.out;
+	EXPECT_EQ(res.out.find("\nframe "), std::string::npos) << "a plain line on a terminal";
+}
+
+TEST(Capture, ProgressIsPlainLinesOffATerminalAndQuietSilencesIt)
+{
+	fs::path dir = make_scratch_dir("progress");
+	const std::vector<std::string> args = {"--size", "64x36", "--fps", "10",
+	                                       "--to",   "1",     "--png", "out"};
+	RunResult loud = run_capture(dir, args);
+	ASSERT_EQ(loud.status, 0) << loud.err;
+	EXPECT_EQ(loud.err.find('\r'), std::string::npos);
+	EXPECT_TRUE(std::regex_search(
+	    loud.err, std::regex("\nframe 10/10 \\(100\\.0%\\), [0-9.]+ fps, 0:00 left\n")))
+	    << loud.err;
+	EXPECT_NE(loud.err.find("gourdfall-capture: 10 frames of 64x36 at 10 fps written to out"),
+	          std::string::npos);
+
+	std::vector<std::string> quiet_args = args;
+	quiet_args.push_back("-q");
+	RunResult quiet = run_capture(dir, quiet_args);
+	ASSERT_EQ(quiet.status, 0) << quiet.err;
+	EXPECT_EQ(quiet.err.find("frame "), std::string::npos) << quiet.err;
+	EXPECT_EQ(quiet.err.find("gourdfall-capture:"), std::string::npos) << quiet.err;
+	EXPECT_EQ(count_frames(dir / "out"), 10);
+}
