@@ -124,22 +124,10 @@ static bool render_frames(Capture &cap)
 	return ok && written;
 }
 
-// Everything that needs the GL context, which outlives the objects made here.
-static int capture_show(Capture &cap)
+// Builds the show's world into the current framebuffer and renders the stretch.
+static int build_and_render(Capture &cap)
 {
 	const CaptureOptions &opt = cap.opt;
-	int max_width, max_height;
-	max_capture_size(&max_width, &max_height);
-	if(opt.width > max_width || opt.height > max_height) {
-		return fail("--size " + std::to_string(opt.width) + "x" + std::to_string(opt.height) +
-		                ": larger than this driver's largest frame, " + std::to_string(max_width) +
-		                "x" + std::to_string(max_height),
-		            2);
-	}
-	CaptureFramebuffer framebuffer;
-	std::string error;
-	if(!framebuffer.create(opt.width, opt.height, &error)) return fail(error);
-
 	if(!init_world()) return fail("the show's world could not be built (see above); " + data_hint);
 	reshape(opt.width, opt.height);
 	draw_as_in_a_window();
@@ -170,6 +158,28 @@ static int capture_show(Capture &cap)
 	}
 	return 0;
 }
+
+// Everything that needs the GL context, which outlives the objects made here.
+static int capture_show(Capture &cap)
+{
+	const CaptureOptions &opt = cap.opt;
+	int max_width, max_height;
+	max_capture_size(&max_width, &max_height);
+	if(opt.width > max_width || opt.height > max_height) {
+		return fail("--size " + std::to_string(opt.width) + "x" + std::to_string(opt.height) +
+		                ": larger than this driver's largest frame, " + std::to_string(max_width) +
+		                "x" + std::to_string(max_height),
+		            2);
+	}
+	CaptureFramebuffer framebuffer;
+	std::string error;
+	if(!framebuffer.create(opt.width, opt.height, &error)) return fail(error);
+
+	int status = build_and_render(cap);
+	cleanup(); // the world's GL objects go while their context is still current
+	return status;
+}
+
 
 int main(int argc, char **argv)
 {
