@@ -4,7 +4,7 @@
 #include "peer_ratio_reporter.h"
 
 PeerRatioReporter::PeerRatioReporter(const std::string &ours)
-	: ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_None), ours_(ours)
+    : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_None), ours_(ours)
 {
 }
 

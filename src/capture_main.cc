@@ -180,7 +180,6 @@ static int capture_show(Capture &cap)
 	return status;
 }
 
-
 int main(int argc, char **argv)
 {
 	// as the show does: the driver allocates and frees the same large blocks every frame,

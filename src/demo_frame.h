@@ -14,6 +14,6 @@ void draw_moment(float sec);
 // timeline alone.
 void warm_up_frame();
 
-void display();     // GLUT's display callback: draw_frame at GLUT's clock, then swap
+void display(); // GLUT's display callback: draw_frame at GLUT's clock, then swap
 
 #endif

@@ -40,7 +40,7 @@ Vector2 pumpkin_func(float u, float v, void *)
 {
 	float theta = (float)(v * M_PI);
 	float r0 = (float)(0.5 + 0.5 * sin(theta));
-	double r1 = r0 + 0.02 * fabs(sin(12.0 * M_PI * u));    // twelve ribs
+	double r1 = r0 + 0.02 * fabs(sin(12.0 * M_PI * u)); // twelve ribs
 	float r = (float)((float)r1 + 0.05 * pnoise2(16.0f * u, 8.0f * v, 16));
 	return Vector2(r * sin(theta), r * cos(theta));
 }
@@ -162,7 +162,8 @@ static void place_small_pumpkins(unsigned int tex)
 		Object *obj = add_pumpkin(tex);
 		Matrix4x4 &xform = obj->xform();
 		xform.translate(Vector3(x, h - 0.5f, z));
-		xform.rotate(Vector3((40.0f * tilt_draw - 20.0f) * M_PI / 180.0, 2.0 * M_PI * turn_draw, 0));
+		xform.rotate(
+		    Vector3((40.0f * tilt_draw - 20.0f) * M_PI / 180.0, 2.0 * M_PI * turn_draw, 0));
 		xform.scale(Vector4(Vector3(0.7f, 0.7f, 0.7f)));
 	}
 }
@@ -205,7 +206,8 @@ static void limit_software_filtering()
 {
 	const char *renderer = (const char *)glGetString(GL_RENDERER);
 	if(!renderer || !GLEW_EXT_texture_filter_anisotropic) return;
-	if(!strstr(renderer, "llvmpipe") && !strstr(renderer, "softpipe") && !strstr(renderer, "swrast")) {
+	if(!strstr(renderer, "llvmpipe") && !strstr(renderer, "softpipe") &&
+	   !strstr(renderer, "swrast")) {
 		return;
 	}
 	for(Image *img : images) {
@@ -311,7 +313,7 @@ void cleanup()
 	}
 	destroy_audio();
 
-	delete scn;    // with its objects, lights and (once) the shared pumpkin mesh
+	delete scn; // with its objects, lights and (once) the shared pumpkin mesh
 	scn = 0;
 	pkin_obj = 0;
 	pkin_mesh = 0;

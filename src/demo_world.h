@@ -9,7 +9,7 @@ bool init_world();  // init's first half: GL state, timeline, shader, scene, tex
 bool start_music(); // init's second half: the audio device and the looping soundtrack
 void cleanup();
 
-float ground_func(float u, float v, void *cls);       // terrain height
-Vector2 pumpkin_func(float u, float v, void *cls);    // profile: (radius, height)
+float ground_func(float u, float v, void *cls);    // terrain height
+Vector2 pumpkin_func(float u, float v, void *cls); // profile: (radius, height)
 
 #endif

@@ -29,7 +29,7 @@ int main(int argc, char **argv)
 			fullscr = false;
 		} else {
 			fprintf(stderr, "unrecognized argument: %s\nUse -w or -windowed to run in a window\n",
-					argv[1]);
+			        argv[1]);
 			return 1;
 		}
 	}
@@ -45,7 +45,7 @@ int main(int argc, char **argv)
 	glutMotionFunc(motion);
 
 	if(!init()) {
-		cleanup();    // release what was built, the audio device above all
+		cleanup(); // release what was built, the audio device above all
 		return 1;
 	}
 	glutMainLoop();

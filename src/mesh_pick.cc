@@ -179,8 +179,8 @@ bool Mesh::intersect(const Ray &ray, HitPoint *hit) const
 	// outside the box too. The box itself is asked first: a ray lying in one of its face
 	// planes keeps the answer it gets there.
 	const AABox &box = get_aabbox();
-	if(!box.intersect(ray, nullptr) &&
-	   !((intersect_mode & ISECT_VERTICES) && grown(box, vertex_sel_dist).intersect(ray, nullptr))) {
+	if(!box.intersect(ray, nullptr) && !((intersect_mode & ISECT_VERTICES) &&
+	                                     grown(box, vertex_sel_dist).intersect(ray, nullptr))) {
 		return false;
 	}
 

@@ -11,7 +11,7 @@
 
 struct WavFile {
 	int channels = 0, rate = 0;
-	std::vector<float> samples;     // interleaved
+	std::vector<float> samples; // interleaved
 
 	size_t frames() const { return channels ? samples.size() / channels : 0; }
 };
@@ -20,8 +20,10 @@ struct WavFile {
 inline bool read_wav(const std::string &path, WavFile *wav)
 {
 	std::ifstream in(path, std::ios::binary);
-	std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-	if(bytes.size() < 12 || memcmp(bytes.data(), "RIFF", 4) || memcmp(bytes.data() + 8, "WAVE", 4)) {
+	std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+	                                 std::istreambuf_iterator<char>());
+	if(bytes.size() < 12 || memcmp(bytes.data(), "RIFF", 4) ||
+	   memcmp(bytes.data() + 8, "WAVE", 4)) {
 		return false;
 	}
 	auto u16 = [&](size_t at) { return (unsigned)bytes[at] | (unsigned)bytes[at + 1] << 8; };

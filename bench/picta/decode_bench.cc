@@ -59,14 +59,30 @@ void stb_decode(benchmark::State &state, const char *fname, int channels)
 
 } // namespace
 
-BENCHMARK_CAPTURE(picta_decode, png_rgb, png_name, IMG_FMT_RGB24)->Name("png_rgb/picta")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(stb_decode, png_rgb, png_name, 3)->Name("png_rgb/stb_image")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(picta_decode, png_rgba, png_name, IMG_FMT_RGBA32)->Name("png_rgba/picta")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(stb_decode, png_rgba, png_name, 4)->Name("png_rgba/stb_image")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(picta_decode, jpeg_rgb, jpg_name, IMG_FMT_RGB24)->Name("jpeg_rgb/picta")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(stb_decode, jpeg_rgb, jpg_name, 3)->Name("jpeg_rgb/stb_image")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(picta_decode, jpeg_rgba, jpg_name, IMG_FMT_RGBA32)->Name("jpeg_rgba/picta")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(stb_decode, jpeg_rgba, jpg_name, 4)->Name("jpeg_rgba/stb_image")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(picta_decode, png_rgb, png_name, IMG_FMT_RGB24)
+    ->Name("png_rgb/picta")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(stb_decode, png_rgb, png_name, 3)
+    ->Name("png_rgb/stb_image")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(picta_decode, png_rgba, png_name, IMG_FMT_RGBA32)
+    ->Name("png_rgba/picta")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(stb_decode, png_rgba, png_name, 4)
+    ->Name("png_rgba/stb_image")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(picta_decode, jpeg_rgb, jpg_name, IMG_FMT_RGB24)
+    ->Name("jpeg_rgb/picta")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(stb_decode, jpeg_rgb, jpg_name, 3)
+    ->Name("jpeg_rgb/stb_image")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(picta_decode, jpeg_rgba, jpg_name, IMG_FMT_RGBA32)
+    ->Name("jpeg_rgba/picta")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(stb_decode, jpeg_rgba, jpg_name, 4)
+    ->Name("jpeg_rgba/stb_image")
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

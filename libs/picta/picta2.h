@@ -18,12 +18,12 @@
 const long long IMG_MAX_PIXELS = 16384LL * 16384LL;
 
 enum img_fmt : int { // every int is a value, so out-of-range formats can be checked
-	IMG_FMT_GREY8,  // 1 byte per pixel
-	IMG_FMT_RGB24,  // 3
-	IMG_FMT_RGBA32, // 4
-	IMG_FMT_GREYF,  // 4
-	IMG_FMT_RGBF,   // 12
-	IMG_FMT_RGBAF,  // 16
+	IMG_FMT_GREY8,   // 1 byte per pixel
+	IMG_FMT_RGB24,   // 3
+	IMG_FMT_RGBA32,  // 4
+	IMG_FMT_GREYF,   // 4
+	IMG_FMT_RGBF,    // 12
+	IMG_FMT_RGBAF,   // 16
 	NUM_IMG_FMT
 };
 

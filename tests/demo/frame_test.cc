@@ -35,7 +35,7 @@ struct Pixels {
 };
 
 class Frame : public testing::Test {
-protected:
+  protected:
 	static void SetUpTestSuite()
 	{
 		fs::path dir = make_scratch_dir("frames");
@@ -91,7 +91,8 @@ TEST_F(Frame, TheMainPumpkinIsOrangeAtTheCentre)
 	int sum[3] = {0, 0, 0};
 	for(int y = height / 2 - 4; y <= height / 2 + 4; y++) {
 		for(int x = width / 2 - 4; x <= width / 2 + 4; x++) {
-			for(int c = 0; c < 3; c++) sum[c] += px.at(x, y)[c];
+			for(int c = 0; c < 3; c++)
+				sum[c] += px.at(x, y)[c];
 		}
 	}
 	// orange: red leads, green about half of it, little blue
@@ -104,7 +105,7 @@ TEST_F(Frame, TheMainPumpkinIsOrangeAtTheCentre)
 TEST_F(Frame, TheGlowBrightensThePixelsAroundThePumpkin)
 {
 	Pixels glowing = render(5000);
-	shell_scale = 1.0f;    // shells hidden inside the pumpkin: no glow around it
+	shell_scale = 1.0f; // shells hidden inside the pumpkin: no glow around it
 	Pixels plain = render(5000);
 
 	long brighter = 0;

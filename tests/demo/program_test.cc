@@ -14,12 +14,12 @@
 #include "wav_file.h"
 
 static const char *const ramps_script = "# two seconds, a ramp each\n"
-										"0 600 ramp0\n"
-										"600 1200 ramp1\n"
-										"1200 2000 ramp2\n";
+                                        "0 600 ramp0\n"
+                                        "600 1200 ramp1\n"
+                                        "1200 2000 ramp2\n";
 
 static RunResult run_show(const fs::path &dir, const std::string &arg = "-w", int timeout_sec = 180,
-		std::function<void(pid_t)> while_running = nullptr)
+                          std::function<void(pid_t)> while_running = nullptr)
 {
 	return run_program(dir, {GOURDFALL_BIN, arg}, timeout_sec, while_running);
 }
@@ -31,7 +31,7 @@ TEST(Program, RejectsAnyOtherFirstArgument)
 		RunResult res = run_show(dir, arg);
 		EXPECT_EQ(res.status, 1) << arg;
 		EXPECT_EQ(res.err, std::string("unrecognized argument: ") + arg +
-								   "\nUse -w or -windowed to run in a window\n");
+		                       "\nUse -w or -windowed to run in a window\n");
 	}
 }
 
@@ -49,7 +49,8 @@ static std::vector<float> decode_start(const fs::path &path, size_t frames)
 		if(got <= 0) break;
 		for(long i = 0; i + channels <= got / 2; i += channels) {
 			float sum = 0;
-			for(int c = 0; c < channels; c++) sum += block[i + c] / 32768.0f;
+			for(int c = 0; c < channels; c++)
+				sum += block[i + c] / 32768.0f;
 			mono.push_back(sum);
 		}
 	}
@@ -60,13 +61,14 @@ static std::vector<float> decode_start(const fs::path &path, size_t frames)
 static size_t first_sound(const std::vector<float> &s)
 {
 	size_t i = 0;
-	while(i < s.size() && std::fabs(s[i]) < 1e-3f) i++;
+	while(i < s.size() && std::fabs(s[i]) < 1e-3f)
+		i++;
 	return i;
 }
 
 // Best normalised correlation of b against a, over small shifts of b.
 static double best_correlation(const std::vector<float> &a, size_t a0, const std::vector<float> &b,
-		size_t b0, size_t len)
+                               size_t b0, size_t len)
 {
 	double best = 0;
 	for(int shift = -256; shift <= 256; shift++) {
@@ -92,8 +94,8 @@ TEST(Program, RunsAShortScriptToItsEndWithMusic)
 	ASSERT_FALSE(res.timed_out);
 	EXPECT_EQ(res.status, 0) << res.err;
 	EXPECT_NE(res.out.find("found event: ramp0\nfound event: ramp1\nfound event: ramp2\n"),
-			std::string::npos)
-			<< res.out;
+	          std::string::npos)
+	    << res.out;
 	EXPECT_TRUE(std::regex_search(res.out, std::regex("max lights: [0-9]+\n"))) << res.out;
 
 	WavFile wav;
@@ -103,13 +105,14 @@ TEST(Program, RunsAShortScriptToItsEndWithMusic)
 	std::vector<float> played;
 	for(size_t i = 0; i + wav.channels <= wav.samples.size(); i += wav.channels) {
 		float sum = 0;
-		for(int c = 0; c < wav.channels; c++) sum += wav.samples[i + c];
+		for(int c = 0; c < wav.channels; c++)
+			sum += wav.samples[i + c];
 		played.push_back(sum);
 	}
 	std::vector<float> track = decode_start(dir / "data/duskmoor.ogg", 3 * 44100);
 	size_t len = wav.rate / 2;
 	EXPECT_GT(best_correlation(track, first_sound(track), played, first_sound(played), len), 0.9)
-			<< "the sound played is not the start of the soundtrack";
+	    << "the sound played is not the start of the soundtrack";
 }
 
 TEST(Program, ScriptWithoutEventsEndsAtTheFirstFrame)
@@ -137,28 +140,29 @@ TEST(Program, MissingOrBrokenDataFileStopsTheStart)
 {
 	struct Case {
 		const char *file;
-		const char *content;    // null: the file is missing
-		const char *message;    // expected at the end of stderr
+		const char *content; // null: the file is missing
+		const char *message; // expected at the end of stderr
 	} cases[] = {
-		{"data/demo.script", nullptr,
-			"failed to open demoscript: data/demo.script: No such file or directory\n"
-			"failed to load sequencing file\n"},
-		{"data/demo.script", "0 100 a\nabc\n",
-			"data/demo.script line: 2, error: expected timestamp t0\nfailed to load sequencing file\n"},
-		{"sdr/default.v.glsl", nullptr, ""},
-		{"sdr/spot.p.glsl", "void main() { this is not glsl }\n", ""},
-		{"data/grass02.jpg", nullptr,
-			"failed to load image: data/grass02.jpg: No such file or directory\n"},
-		{"data/grass02.jpg", "not a picture\n",
-			"failed to load image: data/grass02.jpg: no image could be read from it\n"},
-		{"data/pumpkin_mask_blured.png", nullptr,
-			"failed to load image: data/pumpkin_mask_blured.png: No such file or directory\n"},
-		{"data/pumpkin_mask_blured.png", "\x89PNG\r\n\x1a\n truncated",
-			"failed to load image: data/pumpkin_mask_blured.png: no image could be read from it\n"},
-		{"data/duskmoor.ogg", nullptr,
-			"failed to open ogg/vorbis stream: data/duskmoor.ogg\nfailed to open music\n"},
-		{"data/duskmoor.ogg", "OggS but not really\n",
-			"failed to open ogg/vorbis stream: data/duskmoor.ogg\nfailed to open music\n"},
+	    {"data/demo.script", nullptr,
+	     "failed to open demoscript: data/demo.script: No such file or directory\n"
+	     "failed to load sequencing file\n"},
+	    {"data/demo.script", "0 100 a\nabc\n",
+	     "data/demo.script line: 2, error: expected timestamp t0\nfailed to load sequencing "
+	     "file\n"},
+	    {"sdr/default.v.glsl", nullptr, ""},
+	    {"sdr/spot.p.glsl", "void main() { this is not glsl }\n", ""},
+	    {"data/grass02.jpg", nullptr,
+	     "failed to load image: data/grass02.jpg: No such file or directory\n"},
+	    {"data/grass02.jpg", "not a picture\n",
+	     "failed to load image: data/grass02.jpg: no image could be read from it\n"},
+	    {"data/pumpkin_mask_blured.png", nullptr,
+	     "failed to load image: data/pumpkin_mask_blured.png: No such file or directory\n"},
+	    {"data/pumpkin_mask_blured.png", "\x89PNG\r\n\x1a\n truncated",
+	     "failed to load image: data/pumpkin_mask_blured.png: no image could be read from it\n"},
+	    {"data/duskmoor.ogg", nullptr,
+	     "failed to open ogg/vorbis stream: data/duskmoor.ogg\nfailed to open music\n"},
+	    {"data/duskmoor.ogg", "OggS but not really\n",
+	     "failed to open ogg/vorbis stream: data/duskmoor.ogg\nfailed to open music\n"},
 	};
 	for(const Case &c : cases) {
 		fs::path dir = make_scratch_dir("bad_data");
@@ -171,7 +175,8 @@ TEST(Program, MissingOrBrokenDataFileStopsTheStart)
 		SCOPED_TRACE(std::string(c.file) + (c.content ? " broken" : " missing"));
 		EXPECT_EQ(res.status, 1) << res.err;
 		EXPECT_FALSE(res.err.empty());
-		std::string tail = res.err.substr(res.err.size() - std::min(res.err.size(), strlen(c.message)));
+		std::string tail =
+		    res.err.substr(res.err.size() - std::min(res.err.size(), strlen(c.message)));
 		EXPECT_EQ(tail, c.message) << res.err;
 		if(std::string(c.file) == "data/grass02.jpg") {
 			EXPECT_FALSE(fs::exists(dir / "out.wav")) << "audio was initialised";
@@ -199,18 +204,18 @@ TEST(Program, UnusableDataFileIsNamedAndStopsTheStart)
 		std::function<void(const fs::path &)> spoil;
 		const char *message; // the end of stderr
 	} cases[] = {
-		{"data/demo.script", make_dir,
-			"failed to read demoscript: data/demo.script: Is a directory\n"
-			"failed to load sequencing file\n"},
-		{"sdr/spot.p.glsl", make_dir, "failed to open shader sdr/spot.p.glsl: Is a directory\n"},
-		{"data/grass02.jpg", make_dir, "failed to load image: data/grass02.jpg: Is a directory\n"},
-		{"data/pumpkin_mask_blured.png", make_empty,
-			"failed to load image: data/pumpkin_mask_blured.png: empty file\n"},
-		{"data/grass02.jpg", save_wide_image,
-			"failed to load image: data/grass02.jpg: 16400 x 8 pixels, too large for a texture\n"},
-		{"data/pumpkin_mask_blured.png", save_wide_image,
-			"failed to load image: data/pumpkin_mask_blured.png: 16400 x 8 pixels, too large for a "
-			"texture\n"},
+	    {"data/demo.script", make_dir,
+	     "failed to read demoscript: data/demo.script: Is a directory\n"
+	     "failed to load sequencing file\n"},
+	    {"sdr/spot.p.glsl", make_dir, "failed to open shader sdr/spot.p.glsl: Is a directory\n"},
+	    {"data/grass02.jpg", make_dir, "failed to load image: data/grass02.jpg: Is a directory\n"},
+	    {"data/pumpkin_mask_blured.png", make_empty,
+	     "failed to load image: data/pumpkin_mask_blured.png: empty file\n"},
+	    {"data/grass02.jpg", save_wide_image,
+	     "failed to load image: data/grass02.jpg: 16400 x 8 pixels, too large for a texture\n"},
+	    {"data/pumpkin_mask_blured.png", save_wide_image,
+	     "failed to load image: data/pumpkin_mask_blured.png: 16400 x 8 pixels, too large for a "
+	     "texture\n"},
 	};
 	for(const Case &c : cases) {
 		SCOPED_TRACE(c.file);
@@ -218,7 +223,8 @@ TEST(Program, UnusableDataFileIsNamedAndStopsTheStart)
 		c.spoil(dir / c.file);
 		RunResult res = run_show(dir);
 		EXPECT_EQ(res.status, 1) << res.err;
-		std::string tail = res.err.substr(res.err.size() - std::min(res.err.size(), strlen(c.message)));
+		std::string tail =
+		    res.err.substr(res.err.size() - std::min(res.err.size(), strlen(c.message)));
 		EXPECT_EQ(tail, c.message) << res.err;
 	}
 }
@@ -229,11 +235,11 @@ TEST(Program, EscapeEndsTheShow)
 	RunResult res = run_show(dir, "-w", 180, [](pid_t pid) {
 		// wait for the window, let a few frames pass, then press Escape in it
 		std::string find = "xdotool search --sync --onlyvisible --pid " + std::to_string(pid) +
-						   " --name 'ZRQ Gourdfall' > /dev/null";
+		                   " --name 'ZRQ Gourdfall' > /dev/null";
 		ASSERT_EQ(system(("timeout 30 " + find).c_str()), 0);
 		sleep(2);
 		std::string press = "xdotool search --onlyvisible --pid " + std::to_string(pid) +
-							" --name 'ZRQ Gourdfall' windowfocus --sync key Escape";
+		                    " --name 'ZRQ Gourdfall' windowfocus --sync key Escape";
 		EXPECT_EQ(system(press.c_str()), 0);
 	});
 	EXPECT_FALSE(res.timed_out);

@@ -18,7 +18,7 @@
 #include <vector>
 
 struct RunResult {
-	int status = -1;        // exit status, or -1 when killed or crashed
+	int status = -1; // exit status, or -1 when killed or crashed
 	bool timed_out = false;
 	std::string out, err;
 };
@@ -33,7 +33,7 @@ inline std::string read_text(const std::filesystem::path &path)
 
 // while_running, if given, is called with the child's pid once it has started.
 inline RunResult run_program(const std::filesystem::path &dir, std::vector<std::string> args,
-		int timeout_sec, std::function<void(pid_t)> while_running = nullptr)
+                             int timeout_sec, std::function<void(pid_t)> while_running = nullptr)
 {
 	std::filesystem::path out_path = dir / "stdout.txt", err_path = dir / "stderr.txt";
 
@@ -46,7 +46,8 @@ inline RunResult run_program(const std::filesystem::path &dir, std::vector<std::
 		dup2(out, 1);
 		dup2(err, 2);
 		std::vector<char *> argv;
-		for(std::string &a : args) argv.push_back(a.data());
+		for(std::string &a : args)
+			argv.push_back(a.data());
 		argv.push_back(nullptr);
 		execv(argv[0], argv.data());
 		_exit(127);

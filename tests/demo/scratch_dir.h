@@ -10,8 +10,8 @@
 namespace fs = std::filesystem;
 
 inline const char *const demo_data_files[] = {
-	"data/demo.script", "data/grass02.jpg", "data/pumpkin_mask_blured.png",
-	"data/duskmoor.ogg", "sdr/default.v.glsl", "sdr/spot.p.glsl",
+    "data/demo.script",  "data/grass02.jpg",   "data/pumpkin_mask_blured.png",
+    "data/duskmoor.ogg", "sdr/default.v.glsl", "sdr/spot.p.glsl",
 };
 
 // Makes a fresh directory named name, with links to every data file and an
@@ -25,8 +25,8 @@ inline fs::path make_scratch_dir(const std::string &name)
 	for(const char *file : demo_data_files) {
 		fs::create_symlink(fs::path(GOURDFALL_SOURCE_DIR) / file, dir / file);
 	}
-	std::ofstream(dir / "alsoft.conf") << "[general]\ndrivers=wave\n[wave]\nfile="
-									   << (dir / "out.wav").string() << "\n";
+	std::ofstream(dir / "alsoft.conf")
+	    << "[general]\ndrivers=wave\n[wave]\nfile=" << (dir / "out.wav").string() << "\n";
 	return dir;
 }
 

@@ -207,16 +207,21 @@ TEST_F(MeshPick, VertexSelection)
 	Mesh::set_intersect_mode(ISECT_VERTICES);
 
 	expect_vertex_picks(
-	    m, {
-	           {"nearest qualifying vertex",
-	            Ray(Vector3(0, 0, 0), Vector3(0, 0, 1)),
-	            true,
-	            2,
-	            {0.005f, 0, 2}},
-	           {"long direction", Ray(Vector3(0, 0, 0), Vector3(0, 0, 4)), true, 0.5f, {0.005f, 0, 2}},
-	           {"behind the origin", Ray(Vector3(0, 0, 5), Vector3(0, 0, 1)), true, -3, {0.005f, 0, 2}},
-	           {"too far from the ray", Ray(Vector3(0.03f, 0.5f, 0), Vector3(0, 0, 1)), false, 0, {}},
-	       });
+	    m,
+	    {
+	        {"nearest qualifying vertex",
+	         Ray(Vector3(0, 0, 0), Vector3(0, 0, 1)),
+	         true,
+	         2,
+	         {0.005f, 0, 2}},
+	        {"long direction", Ray(Vector3(0, 0, 0), Vector3(0, 0, 4)), true, 0.5f, {0.005f, 0, 2}},
+	        {"behind the origin",
+	         Ray(Vector3(0, 0, 5), Vector3(0, 0, 1)),
+	         true,
+	         -3,
+	         {0.005f, 0, 2}},
+	        {"too far from the ray", Ray(Vector3(0.03f, 0.5f, 0), Vector3(0, 0, 1)), false, 0, {}},
+	    });
 
 	// two vertices at the same parameter: the earlier one stays
 	Mesh twins;
@@ -246,12 +251,21 @@ TEST_F(MeshPick, VertexOnTheBoundingBox)
 	make_square(m);
 	Mesh::set_intersect_mode(ISECT_VERTICES);
 	expect_vertex_picks(
-	    m, {
-	           {"beside an edge", Ray(Vector3(1.005f, 1, 1), Vector3(0, 0, -1)), true, 1, {1, 1, 0}},
-	           {"off a corner", Ray(Vector3(-0.005f, -0.005f, 1), Vector3(0, 0, -1)), true, 1, {0, 0, 0}},
-	           {"over the flat box", Ray(Vector3(-1, 1, 0.005f), Vector3(1, 0, 0)), true, 1, {0, 1, 0}},
-	           {"too far beside", Ray(Vector3(1.02f, 1, 1), Vector3(0, 0, -1)), false, 0, {}},
-	       });
+	    m,
+	    {
+	        {"beside an edge", Ray(Vector3(1.005f, 1, 1), Vector3(0, 0, -1)), true, 1, {1, 1, 0}},
+	        {"off a corner",
+	         Ray(Vector3(-0.005f, -0.005f, 1), Vector3(0, 0, -1)),
+	         true,
+	         1,
+	         {0, 0, 0}},
+	        {"over the flat box",
+	         Ray(Vector3(-1, 1, 0.005f), Vector3(1, 0, 0)),
+	         true,
+	         1,
+	         {0, 1, 0}},
+	        {"too far beside", Ray(Vector3(1.02f, 1, 1), Vector3(0, 0, -1)), false, 0, {}},
+	    });
 	Mesh::set_intersect_mode(ISECT_DEFAULT);
 }
 

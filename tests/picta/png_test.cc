@@ -33,7 +33,8 @@ TEST(Png, ReadsEachColourTypeAndDepth)
 		for(bool interlaced : {false, true}) {
 			std::vector<unsigned char> samples = pattern(w * h * c.channels);
 			pixmap_holder p8;
-			ASSERT_EQ(read_memory(make_png(w, h, c.color_type, 8, samples, interlaced), &p8.img), 0);
+			ASSERT_EQ(read_memory(make_png(w, h, c.color_type, 8, samples, interlaced), &p8.img),
+			          0);
 			EXPECT_EQ(p8.img.fmt, c.fmt8);
 			EXPECT_EQ(memcmp(p8.img.pixels, samples.data(), samples.size()), 0);
 
