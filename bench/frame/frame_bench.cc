@@ -246,17 +246,48 @@ static std::vector<unsigned char> read_back()
 	return px;
 }
 
-// Frames at fixed show times as raw RGB files, for comparing builds byte by byte.
+static bool write_file(const char *path, const std::vector<unsigned char> &bytes)
+{
+	FILE *fp = fopen(path, "wb");
+	if(!fp) return false;
+	bool written = fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size();
+	return fclose(fp) == 0 && written;
+}
+
+// Every level of every texture the world made, as raw RGBA files.
+static bool dump_textures(const char *dir)
+{
+	glPixelStorei(GL_PACK_ALIGNMENT, 1);
+	for(GLuint tex = 1; tex < 256; tex++) {
+		if(!glIsTexture(tex)) continue;
+		glBindTexture(GL_TEXTURE_2D, tex);
+		for(int level = 0;; level++) {
+			GLint w = 0, h = 0;
+			glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &w);
+			glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &h);
+			if(w == 0 || h == 0) break;
+			std::vector<unsigned char> texels((size_t)w * h * 4);
+			glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+			char path[512];
+			snprintf(path, sizeof path, "%s/texture_%u_level_%02d.rgba", dir, tex, level);
+			if(!write_file(path, texels)) return false;
+		}
+	}
+	glBindTexture(GL_TEXTURE_2D, 0);
+	return true;
+}
+
+// Textures, and frames at fixed show times as raw RGB files, for comparing
+// builds byte by byte.
 static int dump_frames(const char *dir)
 {
+	if(!dump_textures(dir)) return 1;
 	for(unsigned int msec : {0u, 1234u, 5000u, 12500u, 33300u, 47000u, 61800u, 79000u}) {
 		if(!draw_frame(msec)) return 1;
 		std::vector<unsigned char> px = read_back();
 		char path[512];
 		snprintf(path, sizeof path, "%s/frame_%05u.rgb", dir, msec);
-		FILE *fp = fopen(path, "wb");
-		if(!fp || fwrite(px.data(), 1, px.size(), fp) != px.size()) return 1;
-		fclose(fp);
+		if(!write_file(path, px)) return 1;
 		glutSwapBuffers();
 	}
 	return 0;
