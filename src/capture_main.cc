@@ -1,7 +1,6 @@
 // gourdfall-capture: the show rendered offline, frame by frame at exact show times, through
 // the show's own world and frame function, to an MP4 (through ffmpeg) or to PNG frames and
 // a WAV. Needs no display. Exit status: 0 done, 1 failed, 2 bad option, 130 interrupted.
-#include <malloc.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -182,10 +181,7 @@ static int capture_show(Capture &cap)
 
 int main(int argc, char **argv)
 {
-	// as the show does: the driver allocates and frees the same large blocks every frame,
-	// which glibc would otherwise hand back to the system and fault in again
-	mallopt(M_TRIM_THRESHOLD, 256 << 20);
-	mallopt(M_MMAP_THRESHOLD, 32 << 20);
+	keep_frame_memory(); // as the show does
 
 	CaptureOptions opt;
 	std::string error;

@@ -4,6 +4,8 @@
 #include "demo_state.h"
 #include "demo_world.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -154,4 +156,10 @@ void display()
 #else
 	assert(glGetError() == 0);
 #endif
+}
+
+void keep_frame_memory()
+{
+	mallopt(M_TRIM_THRESHOLD, 256 << 20);
+	mallopt(M_MMAP_THRESHOLD, 32 << 20);
 }

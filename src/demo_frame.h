@@ -16,4 +16,8 @@ void warm_up_frame();
 
 void display(); // GLUT's display callback: draw_frame at GLUT's clock, then swap
 
+// Every frame the driver allocates and frees the same large blocks; by default glibc hands
+// them back to the system each time and faults them in again. Call once, at the start.
+void keep_frame_memory();
+
 #endif

@@ -1,6 +1,4 @@
 // gourdfall: a self-running night scene with a glowing pumpkin, to music.
-#include <malloc.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -14,10 +12,7 @@
 
 int main(int argc, char **argv)
 {
-	// Every frame the driver allocates and frees the same large blocks: by default
-	// glibc hands them back to the system each time and faults them in again.
-	mallopt(M_TRIM_THRESHOLD, 256 << 20);
-	mallopt(M_MMAP_THRESHOLD, 32 << 20);
+	keep_frame_memory();
 
 	glutInit(&argc, argv);
 	glutInitWindowSize(1280, 720);

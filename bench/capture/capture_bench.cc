@@ -2,7 +2,6 @@
 // included: drawing, readback, encoding) beside the live show's frame rate (draw_frame and
 // a buffer swap in a 1280x720 GLUT window), on one machine in one run. Run it from the
 // source root, where data/ and sdr/ are, with a display (xvfb-run on a headless machine).
-#include <malloc.h>
 
 #include <chrono>
 #include <cmath>
@@ -66,9 +65,7 @@ static double live_fps()
 
 int main()
 {
-	// the show's own main sets these for its driver's per-frame blocks; so does the capture
-	mallopt(M_TRIM_THRESHOLD, 256 << 20);
-	mallopt(M_MMAP_THRESHOLD, 32 << 20);
+	keep_frame_memory(); // as the show and the capture do
 
 	double capture_720 = capture_fps("1280x720");
 	double capture_1080 = capture_fps("1920x1080");

@@ -8,7 +8,6 @@
 // set below, one driver, one window); they draw the same show time one right
 // after the other, the order alternating frame by frame, and each ratio is
 // taken between such a pair before the median is formed.
-#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -295,10 +294,9 @@ static int dump_frames(const char *dir)
 
 int main(int argc, char **argv)
 {
-	// Without these a fixed-size frame makes glibc trim and regrow its heap every
-	// frame; both sides share the one process, so the setting holds for both.
-	mallopt(M_TRIM_THRESHOLD, 256 << 20);
-	mallopt(M_MMAP_THRESHOLD, 32 << 20);
+	// without it a fixed-size frame makes glibc trim and regrow its heap every frame;
+	// both sides share the one process, so the setting holds for both
+	keep_frame_memory();
 
 	glutInit(&argc, argv);
 	glutInitWindowSize(width, height);
