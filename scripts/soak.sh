@@ -30,7 +30,7 @@ dither=false
 file=$scratch/capture.wav
 CONF
 
-Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3> "$scratch/display" 2> "$scratch/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp -noreset 3> "$scratch/display" 2> "$scratch/xvfb.log" &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true' EXIT
 while [ ! -s "$scratch/display" ]; do sleep 0.1; done

@@ -19,7 +19,9 @@ namespace {
 
 const int screen_w = 1600, screen_h = 900;
 
-// An X server of its own, so the screen size is known; its display is exported.
+// An X server of its own, so the screen size is known; its display is exported. It must not
+// reset when its last client leaves: the polling xdotool leaves every 50 ms, and the program
+// connecting during a reset is refused.
 class PrivateScreen : public testing::Test {
   protected:
 	static pid_t server;
@@ -36,7 +38,7 @@ class PrivateScreen : public testing::Test {
 			std::string fd = std::to_string(fds[1]);
 			std::string screen = std::to_string(screen_w) + "x" + std::to_string(screen_h) + "x24";
 			execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-			       "-nolisten", "tcp", (char *)nullptr);
+			       "-nolisten", "tcp", "-noreset", (char *)nullptr);
 			_exit(127);
 		}
 		close(fds[1]);
