@@ -114,11 +114,13 @@ void draw_moment(float sec)
 
 void warm_up_frame()
 {
-	// the projection GLUT's first reshape will set; the whole first moment also
-	// gets the rasteriser's first-use costs out of the way
+	// the projection GLUT's first reshape will set, and the first moment drawn into a
+	// corner: the driver builds everything the frame uses without rasterising a whole
+	// frame; one glow shell stands for all, as they differ only in their material's alpha
 	GLint viewport[4];
 	glGetIntegerv(GL_VIEWPORT, viewport);
 	reshape(viewport[2], viewport[3]);
+	glViewport(0, 0, std::max(1, viewport[2] / 16), std::max(1, viewport[3] / 16));
 	place_camera(0);
 
 	// object by object: the scene's own draw reports itself once, at the first frame
@@ -130,8 +132,9 @@ void warm_up_frame()
 	for(const Object *obj : scn->get_objects()) {
 		obj->draw();
 	}
-	draw_glow(shell_count(0));
+	draw_glow(1);
 	glFinish();
+	glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
 }
 
 bool draw_frame(unsigned int msec)
