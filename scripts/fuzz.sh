@@ -10,7 +10,7 @@ secs=${1:-30}
 [ $# -gt 0 ] && shift
 # the mesh target draws through GLUT: give it a display
 if [ -z "${DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 640x480x24 -noreset" "$0" "$secs" "$@"
+    exec "$root/scripts/headless.sh" "$0" "$secs" "$@"
 fi
 "$root/scripts/install-deps.sh"
 

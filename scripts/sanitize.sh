@@ -11,7 +11,7 @@ jobs=${JOBS:-$(nproc)}
 cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DGOURDFALL_ASAN=ON -DGOURDFALL_BENCH=OFF
 cmake --build "$root/build-asan" -j "$jobs"
-xvfb-run -a -s "-screen 0 1280x720x24 -noreset" \
+"$root/scripts/headless.sh" \
     ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs"
 
 tsan_tests="audio_stream_test audio_ovstream_test frame_test program_test capture_program_test"
@@ -19,6 +19,6 @@ cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DGOURDFALL_TSAN=ON -DGOURDFALL_BENCH=OFF
 # shellcheck disable=SC2086
 cmake --build "$root/build-tsan" -j "$jobs" --target $tsan_tests
-xvfb-run -a -s "-screen 0 1280x720x24 -noreset" \
+"$root/scripts/headless.sh" \
     ctest --test-dir "$root/build-tsan" --output-on-failure -j "$jobs" \
     -R "^($(echo $tsan_tests | tr ' ' '|'))\$"
