@@ -6,4 +6,4 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh"
 cd "$root"
-exec "$root/build/src/gourdfall-capture" "$@"
+exec "$root/build/src/capture/gourdfall-capture" "$@"
