@@ -15,8 +15,16 @@ PngFrameWriter::~PngFrameWriter()
 	finish();
 }
 
+// zlib's fastest level: a quarter of the default's time for files about a fifth larger,
+// still lossless; encoding at the default cost as much as drawing the frame
+static const int png_level = 1;
+
 bool PngFrameWriter::start(const std::string &dir_name, int w, int h, int channels, int rate)
 {
+	if(img_set_png_compression(png_level) == -1) {
+		error_ = "the PNG encoder refused compression level " + std::to_string(png_level);
+		return false;
+	}
 	dir = dir_name;
 	width = w;
 	height = h;
