@@ -3,6 +3,7 @@
 
 #include <GL/glew.h>
 #include <stdio.h>
+#include "flush.h"
 #include "opengl.h"
 
 static int max_lights = -1;
@@ -61,7 +62,7 @@ void Scene::draw(unsigned int flags) const
 		if(!(flags & mask)) continue;
 
 		if(batch && obj->get_mesh() != batch) {
-			glFlush();
+			flush_partial_frame();
 		}
 		batch = obj->get_mesh();
 
