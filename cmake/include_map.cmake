@@ -41,7 +41,7 @@ function(_gourdfall_linked_targets items known out)
 endfunction()
 
 # gourdfall_write_include_map(file root folder ...): the map of the targets defined in the
-# folders (relative to root), with every path relative to root
+# top-level folders named (src, libs), with every path relative to root
 function(gourdfall_write_include_map file root)
   _gourdfall_targets_below(${root} everything)
   set(targets "")
@@ -68,8 +68,10 @@ function(gourdfall_write_include_map file root)
       endif()
       get_filename_component(path ${item} ABSOLUTE BASE_DIR ${source_dir})
       file(RELATIVE_PATH path ${root} ${path})
-      if(path MATCHES "^\\.\\./")
-        continue() # a file from outside the tree, such as the sanitizer builds' own
+      # files from elsewhere, such as the sanitizer builds' own, are not the target's
+      string(REGEX MATCH "^[^/]+" top ${path})
+      if(NOT top IN_LIST ARGN)
+        continue()
       endif()
       if(path MATCHES "\\.h$")
         list(APPEND headers ${path})
