@@ -1,5 +1,7 @@
 // Streaming playback through one OpenAL source fed by a background thread.
 // Subclasses decode blocks of 16-bit PCM on demand; the thread keeps eight buffers queued.
+// Words: a sample is one channel's value; a frame is one sample of every channel, and
+// counts (num_samples, sample_rate, positions) are in frames, as in OpenAL and Vorbis.
 #ifndef AUDIO_STREAM_H_
 #define AUDIO_STREAM_H_
 
