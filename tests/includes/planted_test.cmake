@@ -21,6 +21,12 @@ set(cases
 
   "src/demo_frame.cc" "#include \"rng.h\"" 0 "-"
 
+  "src/demo_frame.cc" "#include \"demo_world.h\"" 1
+  "files include each other in a circle: src/demo_frame -> src/demo_world -> src/demo_frame"
+
+  "src/geom.h" "#include \"object.h\" // geom reaching up into the engine that links it" 2
+  "src/geom.h: includes \"object.h\", a header of engine, which geom does not link"
+
   "src/stray.h" "// a header no target lists" 1
   "src/stray.h belongs to no target: list it with the target's files"
 
