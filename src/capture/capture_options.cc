@@ -107,7 +107,7 @@ bool parse_capture_options(int argc, char **argv, CaptureOptions *opt, std::stri
 	                                      {"help", no_argument, 0, OPT_HELP},
 	                                      {0, 0, 0, 0}};
 
-	bool output_given = false;
+	bool output_given = false, png_given = false;
 	opterr = 0;
 	optind = 0; // 0 rather than 1: getopt starts afresh, so parsing can be repeated
 	int code;
@@ -148,6 +148,7 @@ bool parse_capture_options(int argc, char **argv, CaptureOptions *opt, std::stri
 				output_given = true;
 			} else {
 				opt->png_dir = arg;
+				png_given = true;
 			}
 			break;
 		case 'q':
@@ -171,20 +172,13 @@ bool parse_capture_options(int argc, char **argv, CaptureOptions *opt, std::stri
 	}
 	if(opt->help) return true;
 
-	if(output_given && !opt->png_dir.empty()) {
+	if(output_given && png_given) {
 		*error = "-o and --png: choose one output, an MP4 or PNG frames";
 		return false;
 	}
 	if(opt->to >= 0 && opt->to <= opt->from) {
 		*error = "--to: must be after --from, got a stretch from " + seconds_text(opt->from) +
 		         " to " + seconds_text(opt->to) + " s";
-		return false;
-	}
-	// H.264 in yuv420p halves the colour resolution in both directions
-	if(opt->png_dir.empty() && (opt->width % 2 || opt->height % 2)) {
-		*error = "--size: an MP4 (yuv420p) needs an even width and height, got " +
-		         std::to_string(opt->width) + "x" + std::to_string(opt->height) +
-		         " (PNG frames, --png, take any size)";
 		return false;
 	}
 	return true;
