@@ -46,7 +46,8 @@ std::string last_line_after(const std::string &messages, const std::string &pref
 	if(messages.empty() || messages.back() != '\n') return "(no whole line: " + messages + ")";
 	size_t start = messages.rfind('\n', messages.size() - 2) + 1; // npos + 1 is 0
 	std::string line = messages.substr(start, messages.size() - 1 - start);
-	if(line.compare(0, prefix.size(), prefix) != 0) return "(not after " + prefix + ": " + line + ")";
+	if(line.compare(0, prefix.size(), prefix) != 0)
+		return "(not after " + prefix + ": " + line + ")";
 	return line.substr(prefix.size());
 }
 
@@ -65,12 +66,9 @@ TEST(Failure, LoadReasons)
 	struct {
 		const char *file, *reason;
 	} cases[] = {
-	    {"missing.png", "no such file"},
-	    {"folder.png", "not a regular file"},
-	    {"pipe.png", "not a regular file"},
-	    {"empty.png", "unrecognised format"},
-	    {"text.png", "unrecognised format"},
-	    {"huge.ppm", "more pixels than allowed"},
+	    {"missing.png", "no such file"},     {"folder.png", "not a regular file"},
+	    {"pipe.png", "not a regular file"},  {"empty.png", "unrecognised format"},
+	    {"text.png", "unrecognised format"}, {"huge.ppm", "more pixels than allowed"},
 	};
 	alarm(10);
 	for(auto &c : cases) {
