@@ -19,7 +19,7 @@ add_library(demo STATIC
 # its headers name linea types and hold the engine, timeline and music objects
 target_link_libraries(demo
   PUBLIC gourdfall::linea engine dsys audio
-  PRIVATE procgen OpenGL::GL OpenGL::GLU GLEW::GLEW GLUT::GLUT Threads::Threads)
+  PRIVATE procgen gourdfall::picta OpenGL::GL OpenGL::GLU GLEW::GLEW GLUT::GLUT Threads::Threads)
 # not installed: the show is no library, but its consumers (main, tests) see only its headers
 gourdfall_public_headers(demo
   ${CMAKE_CURRENT_LIST_DIR}/demo_state.h
