@@ -1,5 +1,5 @@
-# The include check against copies of src/, each with one boundary crossed: it must name
-# that crossing and only that one. An untouched copy passes.
+# The include check against copies of src/, each with one line added: it must name the
+# boundary that line crosses, and report nothing else; an untouched copy passes.
 # usage: cmake -DMAP=<include map> -DROOT=<source tree> -DCHECK=<check_includes.cmake>
 #              -DSCRATCH=<dir> -P planted_test.cmake
 cmake_minimum_required(VERSION 3.25)
