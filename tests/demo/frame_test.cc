@@ -126,10 +126,13 @@ TEST_F(Frame, WireframeSwitchDrawsWhiteWires)
 		}
 		return n;
 	};
+	// through the key, as a user switches: once on, a second press off again
 	long solid = white_pixels(render(5000));
-	wireframe = true;
+	keyb('w', 0, 0);
 	long wires = white_pixels(render(5000));
 	EXPECT_GT(wires, solid + 10000);
+	keyb('w', 0, 0);
+	EXPECT_EQ(white_pixels(render(5000)), solid);
 }
 
 TEST_F(Frame, TheCameraFollowsTheClock)
