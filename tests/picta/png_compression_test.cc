@@ -61,6 +61,9 @@ TEST(PngCompression, RefusesLevelsZlibDoesNotHave)
 	ASSERT_EQ(img_set_png_compression(9), 0);
 	for(int level : {-2, 10, 100}) {
 		EXPECT_EQ(img_set_png_compression(level), -1) << level;
+		EXPECT_EQ(std::string(img_failure_reason()), "no PNG compression level " +
+		                                                 std::to_string(level) +
+		                                                 ": 0 to 9, or -1 for the default");
 	}
 	pixmap_holder src(8, 8, IMG_FMT_GREY8);
 	EXPECT_EQ(png_zlib_level(write_memory(&src.img, "mem.png")), 3); // still the last good one
