@@ -1,13 +1,15 @@
 // The show's frames against a hand-written, direct OpenGL drawing of the same
-// frame (same meshes, textures, program, light, projection and shell counts):
-// median and 99th-percentile frame time, swap and finish included, and the
-// median of the per-frame ratios. Run from the source root under an X server;
+// frame (same meshes, textures, program, light, projection and shell counts),
+// each with and without flushes between batches, and the show with its automatic
+// choice: median and 99th-percentile frame time, swap and finish included, and the
+// median of the per-frame ratios to the direct drawing. Every way must give the
+// show's pixels, or the run fails. Run from the source root under an X server;
 // llvmpipe's thread count comes from LP_NUM_THREADS.
 //
-// Fairness: both sides run in this one process (one allocator configuration,
+// Fairness: every side runs in this one process (one allocator configuration,
 // set below, one driver, one window); they draw the same show time one right
-// after the other, the order alternating frame by frame, and each ratio is
-// taken between such a pair before the median is formed.
+// after the other, each going first in turn, and each ratio is taken between
+// frames of the same show time before the median is formed.
 
 #include <algorithm>
 #include <chrono>
