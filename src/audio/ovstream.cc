@@ -116,6 +116,8 @@ bool OggVorbisStream::open(const char *name)
 {
 	close();
 
+	forget_position(); // before vflock: the stream's mutex comes first
+
 	std::string why;
 	FILE *fp = name ? open_regular(name, &why) : 0;
 

@@ -69,6 +69,8 @@ class AudioStream {
 	double decoded_position() const;
 	static void *thread_func(void *arg);
 
+	void forget_position(); // for a decoder that starts again at 0; takes mutex
+
 	// Decoder hooks for the seek, called with mutex held. Moves the decoder to the frame at
 	// `seconds`; false, with a message, where it cannot go. The base stream cannot seek.
 	virtual bool seek_decoder(double seconds);

@@ -256,6 +256,8 @@ TEST(OggVorbisSeek, RefusesPlacesOutsideTheFile)
 	CaptureStderr();
 	EXPECT_FALSE(stream.seek(1.0));
 	EXPECT_EQ(GetCapturedStderr(), "failed to seek ogg/vorbis stream: no file open\n");
+	ASSERT_TRUE(stream.open(file.c_str()));
+	EXPECT_EQ(stream.position(), 0.0) << "a file opened anew starts at its beginning";
 }
 
 // Sought to its end, a stream played once has nothing left: it ends by itself.
