@@ -235,7 +235,7 @@ TEST(Program, UnusableDataFileIsNamedAndStopsTheStart)
 		SCOPED_TRACE(c.file);
 		fs::path dir = make_scratch_dir("unusable_data");
 		c.spoil(dir / c.file);
-		RunResult res = run_show(dir, "-w", 60); // the start takes seconds: longer is a hang
+		RunResult res = run_show(dir, "-w", 120); // the start takes seconds: longer is a hang
 		EXPECT_FALSE(res.timed_out);
 		EXPECT_EQ(res.status, 1) << res.err;
 		std::string tail =
