@@ -49,6 +49,12 @@ struct ftype_module {
 	int (*write)(img_pixmap *img, img_io *io); // null when the format cannot be written
 };
 
+// Failures: why the calling thread's last failing call failed, as text ("no such file",
+// "not a regular file", "unrecognised format", "no writer for the suffix .bmp", "more pixels
+// than allowed", or libpng's and libjpeg's own message). Each thread has its own; a success
+// leaves it as it was; empty before the first failure.
+const char *img_failure_reason(void);
+
 // Pixmap lifecycle
 void img_init(img_pixmap *img);    // empty 0 x 0 RGBA32; previous contents are not released
 void img_destroy(img_pixmap *img); // release pixels and name
@@ -89,6 +95,7 @@ void img_io_set_seek_func(img_io *io, long (*seek)(long, int, void *));
 // Reading: the format is recognised by content, never by name
 int img_read(img_pixmap *img, img_io *io);
 int img_read_file(img_pixmap *img, FILE *fp);
+// only a regular file is read: a FIFO or a device is refused without waiting on it
 int img_load(img_pixmap *img, const char *fname);
 void *img_load_pixels(const char *fname, int *xsz, int *ysz, img_fmt fmt);
 void img_free_pixels(void *pix);

@@ -11,16 +11,15 @@
 
 #include "capture_audio.h"
 #include "capture_context.h"
-#include "capture_encoder.h"
 #include "capture_framebuffer.h"
 #include "capture_options.h"
-#include "capture_png_writer.h"
+#include "capture_output.h"
 #include "capture_progress.h"
 #include "capture_readback.h"
 #include "capture_timing.h"
 #include "capture_writer.h"
 #include "demo_frame.h"
-#include "demo_input.h"
+#include "demo_memory.h"
 #include "demo_state.h"
 #include "demo_world.h"
 #include "dsys.h"
@@ -63,9 +62,7 @@ struct Capture {
 	const CaptureOptions &opt;
 	const CaptureStretch &stretch;
 	SoundtrackReader &audio;
-	FrameSink &sink;
-	FfmpegEncoder *encoder; // started once the world is built; null for PNG frames
-	EncoderSettings settings;
+	CaptureOutput &output;
 	std::string error;
 	long frames = 0;
 	double seconds = 0;
@@ -77,7 +74,8 @@ static bool render_frames(Capture &cap)
 {
 	size_t frame_bytes = (size_t)cap.opt.width * cap.opt.height * 4;
 	PixelReadback readback(cap.opt.width, cap.opt.height);
-	FrameWriter writer(&cap.sink, &cap.audio, cap.stretch, frame_bytes, readback.depth() + 1);
+	FrameWriter writer(&cap.output.sink(), &cap.audio, cap.stretch, frame_bytes,
+	                   readback.depth() + 1);
 	ProgressLine progress(cap.stretch.frames, cap.opt.quiet);
 
 	auto deliver_oldest = [&] {
@@ -128,21 +126,20 @@ static int build_and_render(Capture &cap)
 {
 	const CaptureOptions &opt = cap.opt;
 	if(!init_world()) return fail("the show's world could not be built (see above); " + data_hint);
-	reshape(opt.width, opt.height);
+	set_projection(opt.width, opt.height);
 	draw_as_in_a_window();
 	// timeline time 0 is show time 0, as it is the live show's first frame
 	dsys_update(demo, dsys_msec_to_dtime(0));
 	if(!cap.audio.skip(cap.stretch.sample_at(0, cap.audio.rate()))) {
 		return fail("the soundtrack " + std::string(soundtrack_file) + " gave no samples");
 	}
-	if(cap.encoder && !cap.encoder->start(cap.settings)) return fail(cap.encoder->error());
+	std::string error;
+	if(!cap.output.start(&error)) return fail(error);
 
-	bool ok = render_frames(cap);
-	std::string where = opt.png_dir.empty() ? opt.output : opt.png_dir;
-	if(!ok) {
-		fail(cap.error + " (" + std::to_string(cap.frames) + " frames written to " + where + ")");
-		return 1;
-	}
+	// an interrupted capture still ends whole and playable, so it goes in place too
+	bool ok = render_frames(cap) && cap.output.commit(&cap.error);
+	const std::string &where = cap.output.name();
+	if(!ok) return fail(cap.error + " (" + cap.output.left_after_failure(cap.frames) + ")");
 	if(interrupted) {
 		fail("interrupted: " + where + " holds the " + std::to_string(cap.frames) +
 		     " frames captured before");
@@ -194,6 +191,10 @@ int main(int argc, char **argv)
 		return 0;
 	}
 
+	CaptureOutput output(opt);
+	int status;
+	if(!output.check(&error, &status)) return fail(error, status);
+
 	float duration;
 	if(!read_show_length(&duration)) {
 		return fail("cannot read the timeline " + std::string(script_file) + "; " + data_hint);
@@ -213,15 +214,7 @@ int main(int argc, char **argv)
 
 	// a dead ffmpeg shows as EPIPE on the next write, not as a signal that ends the capture
 	signal(SIGPIPE, SIG_IGN);
-	PngFrameWriter png;
-	FfmpegEncoder encoder;
-	if(!opt.png_dir.empty()) {
-		if(!png.start(opt.png_dir, opt.width, opt.height, audio.channels(), audio.rate())) {
-			return fail(png.error());
-		}
-	} else if(!check_encoder_ready(opt.output, &error)) {
-		return fail(error);
-	}
+	if(!output.open(audio.channels(), audio.rate(), &error)) return fail(error);
 
 	std::string which;
 	if(!create_capture_context(argc, argv, &which, &error)) return fail(error);
@@ -232,13 +225,8 @@ int main(int argc, char **argv)
 	sa.sa_flags = SA_RESETHAND; // a second Ctrl-C ends the capture at once
 	sigaction(SIGINT, &sa, nullptr);
 
-	bool mp4 = opt.png_dir.empty();
-	EncoderSettings settings = {opt.output, opt.width,        opt.height,
-	                            opt.fps,    audio.channels(), audio.rate()};
-	Capture cap = {
-	    opt, stretch, audio, mp4 ? (FrameSink &)encoder : png, mp4 ? &encoder : nullptr, settings,
-	    {},  0,       0};
-	int status = capture_show(cap);
+	Capture cap = {opt, stretch, audio, output, {}, 0, 0};
+	status = capture_show(cap);
 	destroy_capture_context();
 	return status;
 }

@@ -1,0 +1,1 @@
+/work/wt/capsafe/sdr/default.v.glsl

@@ -1,0 +1,1 @@
+/work/wt/capsafe/sdr/spot.p.glsl
