@@ -8,6 +8,8 @@
 #include "format_modules.h"
 #include "stream_peek.h"
 
+using namespace picta_detail;
+
 namespace {
 
 int check(img_io *io)
