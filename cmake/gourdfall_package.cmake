@@ -13,6 +13,11 @@ set(GOURDFALL_VERSION 1.1)
 set(GOURDFALL_SOVERSION 1)
 set(GOURDFALL_CONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/gourdfall)
 set(GOURDFALL_INCLUDE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/gourdfall)
+# where a shared library looks for its siblings: its own folder
+set(GOURDFALL_ORIGIN $ORIGIN)
+if(APPLE)
+  set(GOURDFALL_ORIGIN @loader_path)
+endif()
 # the package as the build tree shows it: put <build>/packages on CMAKE_PREFIX_PATH
 set(GOURDFALL_BUILD_PACKAGE_DIR ${CMAKE_BINARY_DIR}/packages/gourdfall)
 
@@ -94,7 +99,7 @@ function(gourdfall_package name)
     POSITION_INDEPENDENT_CODE ON
     VERSION ${GOURDFALL_VERSION}
     SOVERSION ${GOURDFALL_SOVERSION}
-    INSTALL_RPATH $ORIGIN)
+    INSTALL_RPATH ${GOURDFALL_ORIGIN})
   add_library(gourdfall::${name} ALIAS ${name})
 
   gourdfall_package_config()
