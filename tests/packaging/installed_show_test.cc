@@ -63,6 +63,23 @@ class Installed : public testing::Test {
 fs::path Installed::prefix;
 std::set<std::string> Installed::share_files;
 
+TEST_F(Installed, EveryFileCarriesTheProjectName)
+{
+	std::set<std::string> files = files_under(prefix);
+	// the programs, their data, the desktop entry and icon, the licence, the libraries
+	for(const char *file :
+	    {"bin/gourdfall", "bin/gourdfall-capture", "libexec/gourdfall/gourdfall",
+	     "share/gourdfall/data/demo.script", "share/gourdfall/sdr/spot.p.glsl",
+	     "share/applications/gourdfall.desktop", "share/icons/hicolor/256x256/apps/gourdfall.png",
+	     "share/doc/gourdfall/LICENSE", "lib/cmake/gourdfall/gourdfallConfig.cmake",
+	     "lib/pkgconfig/gourdfall-picta.pc", "include/gourdfall/picta/picta2.h"}) {
+		EXPECT_EQ(files.count(file), 1u) << file;
+	}
+	for(const std::string &file : files) {
+		EXPECT_NE(file.find("gourdfall"), std::string::npos) << file;
+	}
+}
+
 TEST_F(Installed, ShowRunsFromAnyFolder)
 {
 	fs::path dir = elsewhere("show");
