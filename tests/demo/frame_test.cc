@@ -130,10 +130,13 @@ TEST_F(Frame, WireframeSwitchDrawsWhiteWires)
 		}
 		return n;
 	};
+	// through the key, as a user switches: once on, a second press off again
 	long solid = white_pixels(render(5000));
-	wireframe = true;
+	keyb('w', 0, 0);
 	long wires = white_pixels(render(5000));
 	EXPECT_GT(wires, solid + 10000);
+	keyb('w', 0, 0);
+	EXPECT_EQ(white_pixels(render(5000)), solid);
 }
 
 TEST_F(Frame, TheCameraFollowsTheClock)
@@ -247,6 +250,43 @@ TEST_F(Frame, ThePumpkinSkinIsPaintedPixelForPixel)
 		}
 	}
 	EXPECT_EQ(wrong, 0);
+}
+
+// Both noise modules fill their tables from the one unseeded rand() sequence, the terrain's
+// first. These values come from a separate implementation of the two noises, written from
+// their description and fed the C library's default sequence in that order; the other order
+// gives other values at every one of these points.
+TEST_F(Frame, NoiseTablesTakeTheirShareOfTheSequenceInOrder)
+{
+	struct {
+		float u, v, height;
+	} ground[] = {
+	    {0.1f, 0.2f, 0.134288f},
+	    {0.37f, 0.81f, -0.216887f},
+	    {0.93f, 0.55f, 0.2366477f},
+	    {0.62f, 0.04f, -0.1469208f},
+	};
+	for(auto &g : ground) {
+		EXPECT_NEAR(ground_func(g.u, g.v, nullptr), g.height, 1e-5) << g.u << ", " << g.v;
+	}
+
+	ASSERT_EQ(images.size(), 3u);
+	const Image *skin = images[1];
+	ASSERT_EQ(skin->width, 1024);
+	struct {
+		int row, col;
+		unsigned char rgba[4];
+	} texels[] = {
+	    {0, 102, {191, 75, 14, 255}},
+	    {0, 663, {204, 80, 15, 255}},
+	    {13, 68, {201, 79, 15, 255}},
+	    {13, 102, {188, 74, 14, 255}},
+	};
+	for(auto &t : texels) {
+		const unsigned char *px = skin->pixels + (t.row * skin->width + t.col) * 4;
+		EXPECT_EQ(std::vector<int>(px, px + 4), std::vector<int>(t.rgba, t.rgba + 4))
+		    << "row " << t.row << ", column " << t.col;
+	}
 }
 
 // Anisotropic filtering of the glow shells costs llvmpipe seconds per frame.

@@ -161,9 +161,11 @@ TEST(Program, MissingOrBrokenDataFileStopsTheStart)
 	     "libpng error: unexpected end of data\n"
 	     "failed to load image: data/pumpkin_mask_blured.png: unexpected end of data\n"},
 	    {"data/duskmoor.ogg", nullptr,
-	     "failed to open ogg/vorbis stream: data/duskmoor.ogg\nfailed to open music\n"},
+	     "failed to open ogg/vorbis stream: data/duskmoor.ogg: No such file or directory\n"
+	     "failed to open music\n"},
 	    {"data/duskmoor.ogg", "OggS but not really\n",
-	     "failed to open ogg/vorbis stream: data/duskmoor.ogg\nfailed to open music\n"},
+	     "failed to open ogg/vorbis stream: data/duskmoor.ogg: not Ogg Vorbis\n"
+	     "failed to open music\n"},
 	};
 	for(const Case &c : cases) {
 		fs::path dir = make_scratch_dir("bad_data");

@@ -2,7 +2,8 @@
 #include <cstdio>
 
 extern "C" {
-int use_linea(), use_picta(), use_dsys(), use_timer(), use_geom(), use_procgen(), use_engine();
+int use_linea(), use_picta(), use_dsys(), use_timer(), use_geom(), use_procgen(), use_imaging(),
+    use_engine();
 int use_audio(const char *ogg_file);
 }
 
@@ -15,7 +16,7 @@ int main(int argc, char **argv)
 	} uses[] = {
 	    {"linea", use_linea()},     {"picta", use_picta()},        {"dsys", use_dsys()},
 	    {"timer", use_timer()},     {"audio", use_audio(argv[1])}, {"geom", use_geom()},
-	    {"procgen", use_procgen()}, {"engine", use_engine()},
+	    {"procgen", use_procgen()}, {"imaging", use_imaging()},    {"engine", use_engine()},
 	};
 	int failed = 0;
 	for(const auto &use : uses) {
