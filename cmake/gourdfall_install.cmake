@@ -3,6 +3,7 @@
 # reads its files by their relative names from wherever it was started.
 include_guard(DIRECTORY)
 include(GNUInstallDirs)
+include(${CMAKE_CURRENT_LIST_DIR}/gourdfall_package.cmake)
 
 set(GOURDFALL_SHARE_DIR ${CMAKE_INSTALL_DATADIR}/gourdfall)
 set(GOURDFALL_LIBEXEC_DIR ${CMAKE_INSTALL_LIBEXECDIR}/gourdfall)
@@ -12,6 +13,9 @@ set(GOURDFALL_DIST_DIR ${CMAKE_CURRENT_LIST_DIR}/../dist)
 # dist/<launcher>.sh.in (launcher-show: arguments passed as they are; launcher-capture:
 # output paths made absolute before the change of folder)
 function(gourdfall_install_program target launcher)
+  # built with BUILD_SHARED_LIBS, it finds the libraries in the prefix's lib/
+  file(RELATIVE_PATH program_to_lib /${GOURDFALL_LIBEXEC_DIR} /${CMAKE_INSTALL_LIBDIR})
+  set_target_properties(${target} PROPERTIES INSTALL_RPATH ${GOURDFALL_ORIGIN}/${program_to_lib})
   install(TARGETS ${target} RUNTIME DESTINATION ${GOURDFALL_LIBEXEC_DIR})
   # the launcher finds the rest of the tree from its own folder, so the prefix can move
   file(RELATIVE_PATH bin_to_share /${CMAKE_INSTALL_BINDIR} /${GOURDFALL_SHARE_DIR})
