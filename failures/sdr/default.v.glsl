@@ -1,1 +1,0 @@
-/work/wt/capsafe/sdr/default.v.glsl

@@ -1,1 +1,0 @@
-/work/wt/capsafe/sdr/spot.p.glsl
