@@ -3,8 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <math.h>
 #include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
 
 #include "al.h"
 #include "alc.h"
@@ -67,31 +73,57 @@ TEST(OggVorbisStream, BlocksHoldWholeFramesAndAreFullExceptTheLast)
 	}
 }
 
+// Opened on a thread, so that an open that blocks fails the test instead of hanging it.
+static bool open_in_time(OggVorbisStream &stream, const char *fname)
+{
+	auto opened = std::async(std::launch::async, [&] { return stream.open(fname); });
+	if(opened.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+		ADD_FAILURE() << "open blocked";
+		// a writer that comes and goes lets a reader waiting on a FIFO see its end
+		int fd = ::open(fname, O_WRONLY | O_NONBLOCK);
+		if(fd >= 0) ::close(fd);
+	}
+	return opened.get();
+}
+
 TEST(OggVorbisStream, FailedOpenLeavesTheStreamClosed)
 {
 	FILE *fp = fopen("audio_ovstream_text.ogg", "w");
 	ASSERT_TRUE(fp);
 	fprintf(fp, "this is not an ogg vorbis file\n");
 	fclose(fp);
+	unlink("audio_ovstream_fifo.ogg");
+	ASSERT_EQ(mkfifo("audio_ovstream_fifo.ogg", 0600), 0);
+	mkdir("audio_ovstream_folder.ogg", 0700);
 	std::string surround = make_tone("surround", {3, 44100, 4410, 440.0f, 0.5f});
+	std::string six = make_tone("six", {6, 44100, 4410, 440.0f, 0.5f});
+	std::string fast = "audio_ovstream_fast.ogg";
+	OggSignal fast_tone = {2, 44100, 4410, [](long i) { return 0.5f * sinf(0.06f * i); }};
+	fast_tone.stated_rate = 1000000;
+	ASSERT_TRUE(write_ogg(fast, fast_tone));
 
 	const struct {
 		const char *fname;
-		const char *shown;
+		const char *message;
 	} cases[] = {
 	    {nullptr, "<not found>"},
-	    {"audio_ovstream_missing.ogg", "audio_ovstream_missing.ogg"},
-	    {"audio_ovstream_text.ogg", "audio_ovstream_text.ogg"},
-	    {surround.c_str(), surround.c_str()}, // more channels than the player takes
+	    {"audio_ovstream_missing.ogg", "audio_ovstream_missing.ogg: No such file or directory"},
+	    {"audio_ovstream_text.ogg", "audio_ovstream_text.ogg: not Ogg Vorbis"},
+	    {"audio_ovstream_fifo.ogg", "audio_ovstream_fifo.ogg: not a regular file"},
+	    {"audio_ovstream_folder.ogg", "audio_ovstream_folder.ogg: not a regular file"},
+	    {surround.c_str(), "audio_ovstream_surround.ogg: 3 channels not supported (1 or 2)"},
+	    {six.c_str(), "audio_ovstream_six.ogg: 6 channels not supported (1 or 2)"},
+	    {fast.c_str(),
+	     "audio_ovstream_fast.ogg: rate of 1000000 Hz not supported (8000 to 192000)"},
 	};
 	AudioStreamBuffer buf;
 	for(const auto &c : cases) {
-		SCOPED_TRACE(c.shown);
+		SCOPED_TRACE(c.message);
 		OggVorbisStream stream;
 		CaptureStderr();
-		EXPECT_FALSE(stream.open(c.fname));
+		EXPECT_FALSE(open_in_time(stream, c.fname));
 		EXPECT_EQ(GetCapturedStderr(),
-		          std::string("failed to open ogg/vorbis stream: ") + c.shown + "\n");
+		          std::string("failed to open ogg/vorbis stream: ") + c.message + "\n");
 
 		stream.rewind();
 		EXPECT_FALSE(stream.more_samples(&buf));
