@@ -2,6 +2,8 @@
 #include "studio_reload.h"
 #include "studio_stderr.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -121,9 +123,10 @@ ShowReloader::Result ShowReloader::reload(const std::string &file)
 	failures.erase(part);
 	order.erase(std::remove(order.begin(), order.end(), part), order.end());
 	GlObjectCount n = count_gl_objects();
-	printf("reloaded %s; GL holds %d programs, %d shaders, %d textures\n", file.c_str(), n.programs,
-	       n.shaders, n.textures);
-	fflush(stdout);
+	// what the driver holds for textures and programs is on this heap too
+	struct mallinfo2 heap = mallinfo2();
+	printf("reloaded %s; GL holds %d programs, %d shaders, %d textures; heap %zu kB in use\n",
+	       file.c_str(), n.programs, n.shaders, n.textures, (heap.uordblks + heap.hblkhd) / 1024);
 	return file == script_file ? SCRIPT : PICTURE;
 }
 
