@@ -1,7 +1,8 @@
 // Streaming playback through one OpenAL source fed by a background thread.
 // Subclasses decode blocks of 16-bit PCM on demand; the thread keeps eight buffers queued.
-// GLOSSARY: a "frame" is one sample per channel; times in the interface are seconds into
-// the file, frames only appear inside blocks.
+// Words: a sample is one channel's value; a frame is one sample of every channel, and
+// counts (num_samples, sample_rate, positions) are in frames, as in OpenAL and Vorbis;
+// times in the interface are seconds into the file.
 #ifndef AUDIO_STREAM_H_
 #define AUDIO_STREAM_H_
 

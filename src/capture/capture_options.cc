@@ -23,6 +23,7 @@ const char *capture_usage()
 	       "  --to S         end before S seconds (default: where the show ends)\n"
 	       "  -o FILE        the MP4 to write (default gourdfall.mp4)\n"
 	       "  --png DIR      write DIR/frame_NNNNNN.png and DIR/audio.wav instead of an MP4\n"
+	       "  -y, --force    replace an existing MP4, or the frames in a --png folder\n"
 	       "  -q, --quiet    no progress line, only errors\n"
 	       "  --help         this text\n"
 	       "\n"
@@ -97,21 +98,18 @@ static std::string option_name(int code)
 
 bool parse_capture_options(int argc, char **argv, CaptureOptions *opt, std::string *error)
 {
-	static const option long_options[] = {{"fps", required_argument, 0, OPT_FPS},
-	                                      {"size", required_argument, 0, OPT_SIZE},
-	                                      {"from", required_argument, 0, OPT_FROM},
-	                                      {"to", required_argument, 0, OPT_TO},
-	                                      {"png", required_argument, 0, OPT_PNG},
-	                                      {"output", required_argument, 0, 'o'},
-	                                      {"quiet", no_argument, 0, 'q'},
-	                                      {"help", no_argument, 0, OPT_HELP},
-	                                      {0, 0, 0, 0}};
+	static const option long_options[] = {
+	    {"fps", required_argument, 0, OPT_FPS},   {"size", required_argument, 0, OPT_SIZE},
+	    {"from", required_argument, 0, OPT_FROM}, {"to", required_argument, 0, OPT_TO},
+	    {"png", required_argument, 0, OPT_PNG},   {"output", required_argument, 0, 'o'},
+	    {"quiet", no_argument, 0, 'q'},           {"force", no_argument, 0, 'y'},
+	    {"help", no_argument, 0, OPT_HELP},       {0, 0, 0, 0}};
 
-	bool output_given = false;
+	bool output_given = false, png_given = false;
 	opterr = 0;
 	optind = 0; // 0 rather than 1: getopt starts afresh, so parsing can be repeated
 	int code;
-	while((code = getopt_long(argc, argv, ":o:qh", long_options, nullptr)) != -1) {
+	while((code = getopt_long(argc, argv, ":o:qyh", long_options, nullptr)) != -1) {
 		const char *arg = optarg;
 		switch(code) {
 		case OPT_FPS:
@@ -148,10 +146,14 @@ bool parse_capture_options(int argc, char **argv, CaptureOptions *opt, std::stri
 				output_given = true;
 			} else {
 				opt->png_dir = arg;
+				png_given = true;
 			}
 			break;
 		case 'q':
 			opt->quiet = true;
+			break;
+		case 'y':
+			opt->force = true;
 			break;
 		case 'h':
 		case OPT_HELP:
@@ -171,20 +173,13 @@ bool parse_capture_options(int argc, char **argv, CaptureOptions *opt, std::stri
 	}
 	if(opt->help) return true;
 
-	if(output_given && !opt->png_dir.empty()) {
+	if(output_given && png_given) {
 		*error = "-o and --png: choose one output, an MP4 or PNG frames";
 		return false;
 	}
 	if(opt->to >= 0 && opt->to <= opt->from) {
 		*error = "--to: must be after --from, got a stretch from " + seconds_text(opt->from) +
 		         " to " + seconds_text(opt->to) + " s";
-		return false;
-	}
-	// H.264 in yuv420p halves the colour resolution in both directions
-	if(opt->png_dir.empty() && (opt->width % 2 || opt->height % 2)) {
-		*error = "--size: an MP4 (yuv420p) needs an even width and height, got " +
-		         std::to_string(opt->width) + "x" + std::to_string(opt->height) +
-		         " (PNG frames, --png, take any size)";
 		return false;
 	}
 	return true;

@@ -1,6 +1,8 @@
 // Which frames and audio samples a capture holds. A stretch starts at `from` seconds of
 // show time; its frame k shows time from + k / fps, and its audio starts at sample
 // round(from * rate) of the looping soundtrack, so frames and sound line up by construction.
+// Words: a frame alone is a picture; sound is counted in audio frames (one sample of every
+// channel, audio/stream.h), which sample positions, `rate` and write_audio's `frames` count.
 #ifndef CAPTURE_TIMING_H_
 #define CAPTURE_TIMING_H_
 
@@ -16,6 +18,7 @@ struct CaptureStretch {
 
 // The frames before `to` (seconds; below 0: no limit) that the timeline, `duration`
 // seconds long, still runs for: the frame function draws nothing once it has run out.
+// Found without walking the frames, so that any `from` gives an answer at once.
 CaptureStretch make_stretch(double from, double to, int fps, float duration);
 
 #endif

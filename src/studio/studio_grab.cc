@@ -10,7 +10,6 @@
 
 #include "capture_framebuffer.h"
 #include "demo_frame.h"
-#include "demo_input.h"
 #include "picta2.h"
 
 std::string grab_file_name(unsigned int msec)
@@ -26,7 +25,7 @@ bool grab_frame(unsigned int msec, const std::string &fname, std::string *error)
 	{
 		CaptureFramebuffer framebuffer;
 		if(!framebuffer.create(grab_width, grab_height, error)) return false;
-		reshape(grab_width, grab_height);
+		set_projection(grab_width, grab_height);
 		draw_as_in_a_window();
 		// the capture's frame time: whole milliseconds, in single precision
 		draw_moment((float)msec / 1000.0f);

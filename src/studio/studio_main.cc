@@ -14,6 +14,7 @@
 
 #include "demo_frame.h"
 #include "demo_input.h"
+#include "demo_memory.h"
 #include "demo_state.h"
 #include "demo_world.h"
 #include "dsys.h"
@@ -90,7 +91,7 @@ static void studio_reshape(int w, int h)
 {
 	studio->width = w;
 	studio->height = h;
-	reshape(w, h);
+	set_projection(w, h);
 }
 
 static void grab()
@@ -107,7 +108,7 @@ static void grab()
 	} else {
 		fail("grab failed: " + error, 0);
 	}
-	reshape(studio->width, studio->height);
+	set_projection(studio->width, studio->height);
 	studio->timeline.forget();
 }
 

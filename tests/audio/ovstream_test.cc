@@ -337,3 +337,61 @@ TEST(AudioDevice, ListenerFollowsTheTransform)
 	}
 	destroy_audio();
 }
+
+// A chained file plays in the format of its first part: a part in another format ends the
+// stream there, with one line naming the file, and the condition stays visible to the caller.
+TEST_F(OggPlayback, ChainedFileEndsWhereItsFormatChanges)
+{
+	// noise fills several pages: libvorbisfile skips a first part that fits in one
+	const long part = 22050;
+	const struct {
+		const char *name;
+		int channels, rate; // of the second part
+		AUDIO_PLAYMODE mode;
+		long heard;
+		const char *message;
+	} cases[] = {
+	    {"same format", 2, 44100, AUDIO_PLAYMODE_ONCE, 2 * part, ""},
+	    {"mono at 22050 Hz", 1, 22050, AUDIO_PLAYMODE_ONCE, part,
+	     "part 2 changes the format from 2 channels at 44100 Hz to 1 at 22050 Hz"},
+	    {"stereo at 48000 Hz, looping", 2, 48000, AUDIO_PLAYMODE_LOOP, part,
+	     "part 2 changes the format from 2 channels at 44100 Hz to 2 at 48000 Hz"},
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		ASSERT_TRUE(init_audio());
+		std::string path = std::string("audio_ovstream_chained_") + std::to_string(c.rate) + "_" +
+		                   std::to_string(c.channels) + ".ogg";
+		auto noise = [](long i) { return noise_at(i, 0.4f); };
+		ASSERT_TRUE(write_ogg(path, {2, 44100, part, noise, 1}));
+		ASSERT_TRUE(write_ogg(path, {c.channels, c.rate, part, noise, 2}, true));
+		std::string expected =
+		    *c.message ? "failed to decode ogg/vorbis stream: " + path + ": " + c.message + "\n"
+		               : "";
+
+		OggVorbisStream stream;
+		ASSERT_TRUE(stream.open(path.c_str()));
+		CaptureStdout();
+		CaptureStderr();
+		stream.play(c.mode);
+		bool finished = wait_until_finished(stream);
+		stream.stop();
+		std::string err = GetCapturedStderr(), out = GetCapturedStdout();
+		ASSERT_TRUE(finished);
+		EXPECT_EQ(err, expected);
+		EXPECT_EQ(out, "") << "it neither loops nor waits";
+		EXPECT_EQ(stream.format_changed(), *c.message != 0);
+
+		AudioStreamBuffer buf;
+		CaptureStderr();
+		stream.rewind();
+		EXPECT_EQ(stream.more_samples(&buf), !*c.message) << "a rewind does not clear it";
+		EXPECT_EQ(GetCapturedStderr(), "");
+		ASSERT_TRUE(stream.seek(0.0));
+		EXPECT_FALSE(stream.format_changed()) << "a seek does";
+
+		ToneSpan span = captured();
+		EXPECT_NEAR(span.frames, c.heard, 50);
+		EXPECT_EQ(span.gap_frames, 0);
+	}
+}

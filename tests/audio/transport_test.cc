@@ -275,3 +275,60 @@ TEST_F(Transport, SeekToTheEndEndsAStreamPlayedOnce)
 	stream.stop();
 	EXPECT_EQ(GetCapturedStdout(), "");
 }
+
+// Paused, the source holds its place and nothing is heard; resumed, it goes on from that
+// frame. A stream paused before it plays starts paused, at its beginning.
+TEST_F(Transport, PauseIsSilentAndResumesWhereItHeld)
+{
+	const struct {
+		const char *name;
+		bool before_play;
+	} cases[] = {{"while playing", false}, {"before play", true}};
+	std::vector<float> file = decode_left(noise_file());
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		ASSERT_TRUE(init_audio());
+		OggVorbisStream stream;
+		ASSERT_TRUE(stream.open(noise_file().c_str()));
+		CaptureStderr();
+		CaptureStdout();
+		if(c.before_play) stream.pause();
+		stream.play(AUDIO_PLAYMODE_LOOP);
+		sleep_msec(300);
+		stream.pause();
+		EXPECT_TRUE(stream.is_paused());
+		double held = stream.position();
+		sleep_msec(500);
+		EXPECT_EQ(stream.position(), held);
+		EXPECT_TRUE(stream.is_playing());
+		stream.resume();
+		EXPECT_FALSE(stream.is_paused());
+		sleep_msec(300);
+		stream.pause();
+		double end = stream.position();
+		stream.stop();
+		EXPECT_EQ(GetCapturedStdout(), "waiting for the music thread to stop\n");
+		EXPECT_EQ(GetCapturedStderr(), "");
+		std::vector<float> out = heard();
+
+		long start = first_sound(out, 0);
+		ASSERT_GE(start, 0);
+		long resumed = start;
+		if(c.before_play) {
+			EXPECT_EQ(held, 0.0);
+		} else {
+			EXPECT_EQ(locate(out, start, file, 0, frame_60), 0);
+			long cut = end_of_run(out, start, file, -start);
+			EXPECT_NEAR(held * rate, cut - start, frame_60) << "position() told the frame held";
+			resumed = first_sound(out, cut);
+			EXPECT_NEAR(resumed - cut, 0.5 * rate, 0.15 * rate) << "silent while paused";
+		}
+		long held_frame = lrint(held * rate);
+		EXPECT_NEAR(locate(out, resumed, file, held_frame - frame_60, held_frame + frame_60),
+		            held_frame, 8)
+		    << "resumed from the frame it held";
+		long last = last_sound(out);
+		EXPECT_NEAR(end_of_run(out, resumed, file, held_frame - resumed), last + 1, 8);
+		EXPECT_NEAR(end * rate, held_frame + last + 1 - resumed, frame_60);
+	}
+}

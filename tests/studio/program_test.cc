@@ -167,10 +167,7 @@ TEST_F(Studio, StartsOnlyWithGoodOptionsAndItsData)
 	     1,
 	     "gourdfall-studio: cannot read the timeline data/demo.script; run from the folder that "
 	     "holds data/ and sdr/\n"},
-	    {{"-w"},
-	     "data/grass02.jpg",
-	     1,
-	     "failed to load image: data/grass02.jpg: No such file or directory\n"},
+	    {{"-w"}, "data/grass02.jpg", 1, "failed to load image: data/grass02.jpg: no such file\n"},
 	    {{"-w"}, "sdr/spot.p.glsl", 1, "failed to open shader sdr/spot.p.glsl"},
 	    {{"-w"}, "data/duskmoor.ogg", 1, "failed to open music\n"},
 	};
