@@ -350,7 +350,7 @@ TEST_F(Studio, SavedFilesAreReloadedAndBrokenOnesKeepTheLastGood)
 {
 	fs::path dir = make_studio_dir("studio_reload");
 	{
-		StudioSession studio(dir, {"-w", "--at", "20"});
+		StudioSession studio(dir, {"-w", "--at", "20.1"});
 		ASSERT_TRUE(studio.ready()) << studio.err();
 		studio.keys("Tab p");
 		studio.wait_for("grabbed", 0);
@@ -363,7 +363,7 @@ TEST_F(Studio, SavedFilesAreReloadedAndBrokenOnesKeepTheLastGood)
 		studio.wait_for("reloaded sdr/spot.p.glsl", 0);
 		studio.keys("p");
 		studio.wait_for("grabbed", 1);
-		expect_same_frame(grabbed(dir, 20000), captured(dir, "20", "20.01").at(0), "green");
+		expect_same_frame(grabbed(dir, 20100), captured(dir, "20.1", "20.11").at(0), "green");
 
 		// a syntax error: the green picture stays, the error is printed and shown
 		Screenshot green = settled_screen(studio);
@@ -382,24 +382,29 @@ TEST_F(Studio, SavedFilesAreReloadedAndBrokenOnesKeepTheLastGood)
 		    << "a good save clears the error";
 		studio.keys("Tab");
 
-		// ramp0 moved from 10-30 s to 60-80 s: no shake build-up at 20 s any more
+		// ramp0 moved from 10-30 s to 60-80 s: at 20.1 s the shake is back at its base
+		// strength (at whole seconds the shake's noise is 0, whatever its strength)
+		studio.keys("p");
+		studio.wait_for("grabbed", 2);
+		Frame unmoved = grabbed(dir, 20100);
 		std::string script = read_text(dir / "data/demo.script");
 		size_t at = script.find("10000 30000 ramp0");
 		ASSERT_NE(at, std::string::npos);
 		save_by_rename(dir / "data/demo.script", script.replace(at, 17, "60000 80000 ramp0"));
 		studio.wait_for("reloaded data/demo.script", 0);
 		studio.keys("p");
-		studio.wait_for("grabbed", 2);
-		Frame moved = grabbed(dir, 20000);
-		expect_same_frame(moved, captured(dir, "20", "20.01").at(0), "ramp moved");
+		studio.wait_for("grabbed", 3);
+		Frame moved = grabbed(dir, 20100);
+		EXPECT_NE(moved.rgb, unmoved.rgb);
+		expect_same_frame(moved, captured(dir, "20.1", "20.11").at(0), "ramp moved");
 
 		save_by_rename(dir / "data/grass02.jpg", flat_jpeg(dir));
 		studio.wait_for("reloaded data/grass02.jpg", 0);
 		studio.keys("p");
-		studio.wait_for("grabbed", 3);
-		Frame regrassed = grabbed(dir, 20000);
+		studio.wait_for("grabbed", 4);
+		Frame regrassed = grabbed(dir, 20100);
 		EXPECT_NE(regrassed.rgb, moved.rgb);
-		expect_same_frame(regrassed, captured(dir, "20", "20.01").at(0), "new grass");
+		expect_same_frame(regrassed, captured(dir, "20.1", "20.11").at(0), "new grass");
 		EXPECT_EQ(studio.quit(), 0) << studio.err();
 	}
 }
