@@ -100,23 +100,27 @@ struct Bench {
 	}
 
 	// Median milliseconds from saving one of two versions of a file, in turn, to the end
-	// of the first frame that shows it.
-	double latency(const std::string &file, const std::string &a, const std::string &b)
+	// of the first frame that shows it; in *frames the median count of frames drawn.
+	double latency(const std::string &file, const std::string &a, const std::string &b,
+	               double *frames)
 	{
-		std::vector<double> times;
+		std::vector<double> times, counts;
 		for(int i = 0; i < repeats; i++) {
 			frame();
 			Clock::time_point start = Clock::now();
 			save_by_rename(file, i % 2 ? a : b);
-			while(!frame() && msec_since(start) < 10000) {
-			}
+			int n = 1;
+			while(!frame() && msec_since(start) < 10000)
+				n++;
 			times.push_back(msec_since(start));
+			counts.push_back(n);
 			while(frame()) { // the next frames agree again
 			}
 		}
 		save_by_rename(file, a);
 		while(frame()) {
 		}
+		*frames = median(counts);
 		return median(times);
 	}
 };
@@ -195,18 +199,19 @@ int main()
 	}
 	std::string spot = read_file("sdr/spot.p.glsl"), script = read_file("data/demo.script");
 	std::string grass = read_file("data/grass02.jpg");
-	double shader_ms = bench.latency("sdr/spot.p.glsl", spot, green_spot(spot));
-	double script_ms = bench.latency("data/demo.script", script, moved_ramp(script));
-	double image_ms = bench.latency("data/grass02.jpg", grass, flat_jpeg());
+	double frames[3];
+	double shader_ms = bench.latency("sdr/spot.p.glsl", spot, green_spot(spot), &frames[0]);
+	double script_ms = bench.latency("data/demo.script", script, moved_ramp(script), &frames[1]);
+	double image_ms = bench.latency("data/grass02.jpg", grass, flat_jpeg(), &frames[2]);
 
 	double show_ms, studio_ms;
 	double ratio = overlay_ratio(&show_ms, &studio_ms);
 
 	printf("reload latency, rename to the first frame drawn with the change (median of %d):\n",
 	       repeats);
-	printf("  shader sdr/spot.p.glsl   %7.1f ms\n", shader_ms);
-	printf("  script data/demo.script  %7.1f ms\n", script_ms);
-	printf("  image data/grass02.jpg   %7.1f ms\n", image_ms);
+	printf("  shader sdr/spot.p.glsl   %7.1f ms, %g frames\n", shader_ms, frames[0]);
+	printf("  script data/demo.script  %7.1f ms, %g frames\n", script_ms, frames[1]);
+	printf("  image data/grass02.jpg   %7.1f ms, %g frames\n", image_ms, frames[2]);
 	printf("frame at %dx%d: show %.1f ms, studio with overlay %.1f ms (medians)\n", width, height,
 	       show_ms, studio_ms);
 	printf("studio / show, median of per-frame ratios: %.3f (goal: at most 1.05)\n", ratio);

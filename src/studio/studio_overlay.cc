@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 
 #include <GL/glew.h>
@@ -93,11 +94,10 @@ static void draw_panel(const OverlayView &view, int height)
 	rect(0, top - lines * line_height - 6, width, height, 0, 0, 0, 0.6f);
 
 	char state[96];
+	snprintf(state, sizeof state, "%s", tr.playing() ? "playing" : "paused");
 	if(tr.looping()) {
-		snprintf(state, sizeof state, "looping %s-%s", show_time_text(tr.loop_start()).c_str(),
-		         show_time_text(tr.loop_end()).c_str());
-	} else {
-		snprintf(state, sizeof state, "%s", tr.playing() ? "playing" : "paused");
+		snprintf(state + strlen(state), sizeof state - strlen(state), ", looping %s-%s",
+		         show_time_text(tr.loop_start()).c_str(), show_time_text(tr.loop_end()).c_str());
 	}
 	char first[160];
 	snprintf(first, sizeof first, "%s  frame %ld  %s", show_time_text(tr.position()).c_str(),
