@@ -69,8 +69,14 @@ void Transport::seek(double sec)
 	sound->seek(pos);
 }
 
+void Transport::catch_up()
+{
+	update();
+}
+
 void Transport::seek_by(double sec)
 {
+	catch_up();
 	seek(pos + sec);
 }
 
@@ -81,6 +87,7 @@ void Transport::step(int frames)
 
 void Transport::previous_event()
 {
+	catch_up();
 	double best = -1;
 	for(const EventSpan &ev : spans) {
 		if(ev.t0 < pos - same_time) best = std::max(best, ev.t0);
@@ -90,6 +97,7 @@ void Transport::previous_event()
 
 void Transport::next_event()
 {
+	catch_up();
 	double best = length + 1;
 	for(const EventSpan &ev : spans) {
 		if(ev.t0 > pos + same_time) best = std::min(best, ev.t0);
@@ -103,6 +111,7 @@ void Transport::toggle_loop()
 		loop_on = false;
 		return;
 	}
+	catch_up();
 	// the latest-starting event that spans the position
 	const EventSpan *under = nullptr;
 	for(const EventSpan &ev : spans) {

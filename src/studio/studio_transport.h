@@ -65,6 +65,9 @@ class Transport {
 	double loop_t0 = 0, loop_t1 = 0;
 
 	void hold(double sec); // paused at sec, the sound paused already
+	// Moves relative to the position take it from the sound, not from the last frame: a
+	// slow frame must not make a jump land short of what was heard.
+	void catch_up();
 };
 
 #endif

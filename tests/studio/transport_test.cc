@@ -125,6 +125,14 @@ TEST(Transport, FollowsTheSoundWhilePlaying)
 	EXPECT_DOUBLE_EQ(s.tr.position(), 21.25);
 	s.tr.step(1); // frame steps only while paused
 	EXPECT_DOUBLE_EQ(s.tr.position(), 21.25);
+	// a jump counts from what is heard, though no frame has looked since
+	s.sound.at = 21.75;
+	s.tr.seek_by(1);
+	EXPECT_DOUBLE_EQ(s.tr.position(), 22.75);
+	s.sound.at = 29.5;
+	s.tr.next_event();
+	EXPECT_DOUBLE_EQ(s.tr.position(), 30);
+	s.tr.seek(21.25);
 
 	// pausing holds what was heard last, and resuming starts the sound there
 	s.sound.at = 21.5;
