@@ -20,6 +20,12 @@ const int rate = 44100;
 const long frame_samples = rate / 60; // one picture frame of sound: 735 sample frames
 const int window_w = 1280, window_h = 720, strip_h = 44;
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+const long reload_limit_ms = 15000; // checked builds draw a frame in seconds, on one thread
+#else
+const long reload_limit_ms = 1000;
+#endif
+
 // The capture's frame tolerance: at most 1 level of 255 in at most 20 channel values.
 const int max_difference = 1;
 const long max_differing = 20;
@@ -357,9 +363,9 @@ TEST_F(Studio, SavedFilesAreReloadedAndBrokenOnesKeepTheLastGood)
 
 		Screenshot before = settled_screen(studio);
 		save_by_rename(dir / "sdr/spot.p.glsl", green_spot());
-		long ms = ms_until_changed(studio, before, 3000);
+		long ms = ms_until_changed(studio, before, 2 * reload_limit_ms);
 		EXPECT_GE(ms, 0) << "the green shader never showed";
-		EXPECT_LT(ms, 1000) << "the green shader took too long";
+		EXPECT_LT(ms, reload_limit_ms) << "the green shader took too long";
 		studio.wait_for("reloaded sdr/spot.p.glsl", 0);
 		studio.keys("p");
 		studio.wait_for("grabbed", 1);
