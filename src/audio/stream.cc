@@ -220,6 +220,14 @@ bool AudioStream::decode(AudioStreamBuffer *buf, AudioBlockOrigin *from)
 	return true;
 }
 
+void AudioStream::forget_position()
+{
+	pthread_mutex_lock(&mutex);
+	span_start = 0;
+	span_frames = 0;
+	pthread_mutex_unlock(&mutex);
+}
+
 void AudioStream::wrap_around()
 {
 	printf("audio stream looping...\n");
