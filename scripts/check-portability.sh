@@ -4,14 +4,14 @@
 # __GLIBC__, or in the #else branch of #ifdef __APPLE__ (with the macOS way in the other).
 # Exits non-zero when it lists any.
 # usage: check-portability.sh [file ...]  (default: the tracked sources of libs/, src/ and
-#        tools/, without src/capture/, which is Linux-only)
+#        tools/, without src/capture/ and src/studio/, which are Linux-only)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 if [ $# -eq 0 ]; then
     cd "$root"
     # shellcheck disable=SC2046
     set -- $(git ls-files 'libs/*.cc' 'libs/*.h' 'src/*.cc' 'src/*.h' 'tools/*.cc' 'tools/*.h' |
-        grep -v '^src/capture/')
+        grep -v '^src/capture/\|^src/studio/')
 fi
 
 awk '
