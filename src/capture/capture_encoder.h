@@ -21,8 +21,8 @@ struct EncoderSettings {
 	int channels, rate;
 };
 
-// Checks, before any work: ffmpeg is on PATH and the output can be written.
-bool check_encoder_ready(const std::string &output, std::string *error);
+// Checks, before any work: ffmpeg is on PATH.
+bool check_encoder_ready(std::string *error);
 
 class FfmpegEncoder : public FrameSink {
   public:
@@ -42,14 +42,16 @@ class FfmpegEncoder : public FrameSink {
 	size_t frame_bytes = 0;
 	int channels = 0;
 
-	std::thread audio_thread;
-	std::mutex lock; // guards the queue, the flags and audio_error between the two threads
+	std::thread audio_thread, message_thread;
+	bool printed = false; // set by the message thread, read once it has ended
+	std::mutex lock;      // guards the queue, the flags and audio_error between the two threads
 	std::condition_variable changed;
 	std::vector<char> audio_queue; // bytes not yet handed to the sound's thread
 	bool audio_closing = false, audio_failed = false;
 	std::string audio_error; // the sound's thread's reason, taken into error_ by the others
 
 	void feed_audio();
+	void pass_messages(int fd);
 };
 
 #endif

@@ -136,12 +136,10 @@ static int build_and_render(Capture &cap)
 	std::string error;
 	if(!cap.output.start(&error)) return fail(error);
 
-	bool ok = render_frames(cap);
+	// an interrupted capture still ends whole and playable, so it goes in place too
+	bool ok = render_frames(cap) && cap.output.commit(&cap.error);
 	const std::string &where = cap.output.name();
-	if(!ok) {
-		fail(cap.error + " (" + std::to_string(cap.frames) + " frames written to " + where + ")");
-		return 1;
-	}
+	if(!ok) return fail(cap.error + " (" + cap.output.left_after_failure(cap.frames) + ")");
 	if(interrupted) {
 		fail("interrupted: " + where + " holds the " + std::to_string(cap.frames) +
 		     " frames captured before");

@@ -23,6 +23,7 @@ const char *capture_usage()
 	       "  --to S         end before S seconds (default: where the show ends)\n"
 	       "  -o FILE        the MP4 to write (default gourdfall.mp4)\n"
 	       "  --png DIR      write DIR/frame_NNNNNN.png and DIR/audio.wav instead of an MP4\n"
+	       "  -y, --force    replace an existing MP4, or the frames in a --png folder\n"
 	       "  -q, --quiet    no progress line, only errors\n"
 	       "  --help         this text\n"
 	       "\n"
@@ -97,21 +98,18 @@ static std::string option_name(int code)
 
 bool parse_capture_options(int argc, char **argv, CaptureOptions *opt, std::string *error)
 {
-	static const option long_options[] = {{"fps", required_argument, 0, OPT_FPS},
-	                                      {"size", required_argument, 0, OPT_SIZE},
-	                                      {"from", required_argument, 0, OPT_FROM},
-	                                      {"to", required_argument, 0, OPT_TO},
-	                                      {"png", required_argument, 0, OPT_PNG},
-	                                      {"output", required_argument, 0, 'o'},
-	                                      {"quiet", no_argument, 0, 'q'},
-	                                      {"help", no_argument, 0, OPT_HELP},
-	                                      {0, 0, 0, 0}};
+	static const option long_options[] = {
+	    {"fps", required_argument, 0, OPT_FPS},   {"size", required_argument, 0, OPT_SIZE},
+	    {"from", required_argument, 0, OPT_FROM}, {"to", required_argument, 0, OPT_TO},
+	    {"png", required_argument, 0, OPT_PNG},   {"output", required_argument, 0, 'o'},
+	    {"quiet", no_argument, 0, 'q'},           {"force", no_argument, 0, 'y'},
+	    {"help", no_argument, 0, OPT_HELP},       {0, 0, 0, 0}};
 
 	bool output_given = false, png_given = false;
 	opterr = 0;
 	optind = 0; // 0 rather than 1: getopt starts afresh, so parsing can be repeated
 	int code;
-	while((code = getopt_long(argc, argv, ":o:qh", long_options, nullptr)) != -1) {
+	while((code = getopt_long(argc, argv, ":o:qyh", long_options, nullptr)) != -1) {
 		const char *arg = optarg;
 		switch(code) {
 		case OPT_FPS:
@@ -153,6 +151,9 @@ bool parse_capture_options(int argc, char **argv, CaptureOptions *opt, std::stri
 			break;
 		case 'q':
 			opt->quiet = true;
+			break;
+		case 'y':
+			opt->force = true;
 			break;
 		case 'h':
 		case OPT_HELP:

@@ -13,6 +13,7 @@ struct CaptureOptions {
 	std::string png_dir;                  // set: PNG frames and a WAV instead of an MP4
 	std::string output = "gourdfall.mp4"; // the MP4, unless png_dir is set
 	bool quiet = false;                   // no progress and no notes, only errors
+	bool force = false;                   // an existing output may be replaced
 	bool help = false;
 };
 

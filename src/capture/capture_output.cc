@@ -1,6 +1,8 @@
 // From the options to the sink: one switch per step, one case per kind of output.
 #include "capture_output.h"
 
+#include <unistd.h>
+
 #include "capture_encoder.h"
 #include "capture_png_writer.h"
 
@@ -18,6 +20,7 @@ CaptureOutput::~CaptureOutput() = default;
 
 bool CaptureOutput::check(std::string *error, int *status) const
 {
+	*status = 1;
 	switch(kind_) {
 	case OutputKind::mp4:
 		// H.264 in yuv420p halves the colour resolution in both directions
@@ -28,10 +31,9 @@ bool CaptureOutput::check(std::string *error, int *status) const
 			*status = 2;
 			return false;
 		}
-		*status = 1;
-		return check_encoder_ready(name_, error);
+		return check_encoder_ready(error) && OutputFile::check(name_, opt.force, error);
 	case OutputKind::png_frames:
-		return true;
+		return true; // its folder is checked as it is opened, before any work
 	}
 	return false;
 }
@@ -42,11 +44,12 @@ bool CaptureOutput::open(int sound_channels, int sound_rate, std::string *error)
 	rate = sound_rate;
 	switch(kind_) {
 	case OutputKind::mp4:
+		if(!file.create(name_, opt.force, error)) return false;
 		sink_.reset(encoder = new FfmpegEncoder);
 		return true;
 	case OutputKind::png_frames: {
 		auto png = std::make_unique<PngFrameWriter>();
-		bool ok = png->start(name_, opt.width, opt.height, channels, rate);
+		bool ok = png->start(name_, opt.force, opt.width, opt.height, channels, rate);
 		if(!ok) *error = png->error();
 		sink_ = std::move(png);
 		return ok;
@@ -58,8 +61,24 @@ bool CaptureOutput::open(int sound_channels, int sound_rate, std::string *error)
 bool CaptureOutput::start(std::string *error)
 {
 	if(!encoder) return true;
-	EncoderSettings settings = {name_, opt.width, opt.height, opt.fps, channels, rate};
+	EncoderSettings settings = {file.temporary(), opt.width, opt.height, opt.fps, channels, rate};
 	if(encoder->start(settings)) return true;
 	*error = encoder->error();
 	return false;
+}
+
+bool CaptureOutput::commit(std::string *error)
+{
+	return file.temporary().empty() || file.commit(error);
+}
+
+std::string CaptureOutput::left_after_failure(long frames) const
+{
+	switch(kind_) {
+	case OutputKind::mp4:
+		return name_ + (access(name_.c_str(), F_OK) == 0 ? " is left as it was" : " was not made");
+	case OutputKind::png_frames:
+		return std::to_string(frames) + " frames written to " + name_;
+	}
+	return name_;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "capture_files.h"
 #include "capture_options.h"
 #include "capture_sink.h"
 
@@ -33,11 +34,17 @@ class CaptureOutput {
 	// Just before the first frame: starts what encodes, for the kinds that have it.
 	bool start(std::string *error);
 	FrameSink &sink() { return *sink_; }
+	// Once the sink has finished whole: the output goes in place under its name. Without
+	// it, the output's earlier file stays as it was.
+	bool commit(std::string *error);
+	// What a failed capture left, for its message: e.g. "out.mp4 is left as it was".
+	std::string left_after_failure(long frames) const;
 
   private:
 	const CaptureOptions &opt;
 	OutputKind kind_;
 	std::string name_;
+	OutputFile file; // for the kinds that write one file; outlives ffmpeg, declared first
 	std::unique_ptr<FrameSink> sink_;
 	FfmpegEncoder *encoder = nullptr; // the sink, for an MP4: started late
 	int channels = 0, rate = 0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -224,12 +225,7 @@ TEST(Capture, FailuresGiveAClearMessageAndStatusOne)
 		std::vector<std::string> args;
 		EnvChanges env;
 		const char *message;
-	};
-	// a stand-in ffmpeg that takes a few frames, then gives up
-	auto failing_ffmpeg = [](const fs::path &dir) {
-		fs::create_directories(dir / "bin");
-		write_file(dir / "bin/ffmpeg", "#!/bin/sh\nhead -c 1000000 >/dev/null\nexit 3\n");
-		fs::permissions(dir / "bin/ffmpeg", fs::perms::owner_all);
+		int file_limit = 0; // blocks of 512 bytes that any file written may hold; 0: none
 	};
 	const std::string bin_path = fs::absolute("failures/bin").string() + ":/usr/bin:/bin";
 	const std::vector<std::string> short_mp4 = {"--size", "320x180", "--fps", "30", "--to", "3"};
@@ -258,20 +254,21 @@ TEST(Capture, FailuresGiveAClearMessageAndStatusOne)
 	     "ffmpeg was not found on PATH: install it (apt-get install ffmpeg), or write PNG frames "
 	     "and a WAV with --png DIR"},
 	    {"ffmpeg fails midway",
-	     failing_ffmpeg,
+	     [](const fs::path &d) { failing_ffmpeg(d); },
 	     short_mp4,
 	     {{"DISPLAY", std::nullopt}, {"PATH", bin_path}},
 	     "ffmpeg failed (exit status 3)"},
-	    {"disk full under the MP4", nullptr, with({"-o", "/dev/full"}), no_display,
-	     "ffmpeg failed"},
+	    {"disk full under the MP4", nullptr, with({"-o", "full.mp4"}), no_display, "ffmpeg failed",
+	     40},
 	    {"disk full under a frame",
-	     [](const fs::path &d) {
-		     fs::create_directories(d / "full");
-		     fs::create_symlink("/dev/full", d / "full/frame_000000.png");
-	     },
-	     {"--size", "64x36", "--to", "0.1", "--png", "full"},
+	     nullptr,
+	     {"--size", "320x180", "--to", "0.05", "--png", "full"},
 	     no_display,
-	     "cannot write full/frame_000000.png: No space left on device"},
+	     "cannot write full/frame_000000.png: File too large",
+	     40},
+	    {"output is not a file", [](const fs::path &d) { mkfifo((d / "fifo.mp4").c_str(), 0600); },
+	     with({"-o", "fifo.mp4", "--force"}), no_display,
+	     "cannot write fifo.mp4: not a regular file"},
 	    {"no context at all",
 	     nullptr,
 	     short_mp4,
@@ -281,7 +278,8 @@ TEST(Capture, FailuresGiveAClearMessageAndStatusOne)
 	for(const Case &c : cases) {
 		fs::path dir = make_scratch_dir("failures");
 		if(c.prepare) c.prepare(dir);
-		RunResult res = run_capture(dir, c.args, c.env);
+		RunResult res = c.file_limit ? run_capture_with_file_limit(dir, c.args, c.file_limit)
+		                             : run_capture(dir, c.args, c.env);
 		EXPECT_EQ(res.status, 1) << c.name << "\n" << res.err;
 		EXPECT_NE(res.err.find(std::string("gourdfall-capture: ") + c.message), std::string::npos)
 		    << c.name << "\n"
@@ -379,7 +377,7 @@ TEST(Capture, ProgressIsPlainLinesOffATerminalAndQuietSilencesIt)
 	          std::string::npos);
 
 	std::vector<std::string> quiet_args = args;
-	quiet_args.push_back("-q");
+	quiet_args.insert(quiet_args.end(), {"-q", "--force"});
 	RunResult quiet = run_capture(dir, quiet_args);
 	ASSERT_EQ(quiet.status, 0) << quiet.err;
 	EXPECT_EQ(quiet.err.find("frame "), std::string::npos) << quiet.err;
