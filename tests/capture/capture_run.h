@@ -61,6 +61,16 @@ inline std::string failing_ffmpeg(const fs::path &dir)
 	return (dir / "bin").string() + ":/usr/bin:/bin";
 }
 
+// The data files as copies in the folder rather than links to the source tree's: a test
+// whose capture might write over one can only ever hurt its own copy.
+inline void copy_inputs(const fs::path &dir)
+{
+	for(const char *file : demo_data_files) {
+		fs::remove(dir / file);
+		fs::copy_file(fs::path(GOURDFALL_SOURCE_DIR) / file, dir / file);
+	}
+}
+
 struct Frame {
 	int width = 0, height = 0;
 	std::vector<unsigned char> rgb; // rows top-down
