@@ -1,8 +1,7 @@
 // gourdfall-capture: the show rendered offline, frame by frame at exact show times, through
 // the show's own world and frame function, to an MP4 (through ffmpeg) or to PNG frames and
-// a WAV. Needs no display. Exit status: 0 done, 1 failed, 2 bad option, 130 interrupted.
-#include <signal.h>
-
+// a WAV. Needs no display. Exit status: 0 done, 1 failed, 2 bad option, 128 + the signal's
+// number when stopped by Ctrl-C (130), SIGTERM (143) or SIGHUP (129).
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -15,7 +14,9 @@
 #include "capture_options.h"
 #include "capture_output.h"
 #include "capture_progress.h"
+#include "capture_quiet.h"
 #include "capture_readback.h"
+#include "capture_signals.h"
 #include "capture_timing.h"
 #include "capture_writer.h"
 #include "demo_frame.h"
@@ -27,13 +28,6 @@
 static const std::string data_hint = "run from the folder that holds data/ and sdr/";
 static const char *const script_file = "data/demo.script";
 static const char *const soundtrack_file = "data/duskmoor.ogg";
-
-static volatile sig_atomic_t interrupted = 0;
-
-static void on_interrupt(int)
-{
-	interrupted = 1;
-}
 
 static int fail(const std::string &why, int status = 1)
 {
@@ -93,7 +87,7 @@ static bool render_frames(Capture &cap)
 	long end = cap.stretch.frames;
 	for(long k = 0; ok && k < end; k++) {
 		// stop soon, but not before the frames whose sound has gone out
-		if(interrupted && end == cap.stretch.frames) {
+		if(stop_signal && end == cap.stretch.frames) {
 			end = std::min(end, k + writer.lead_frames());
 			writer.set_end(end);
 			if(k >= end) break;
@@ -125,25 +119,34 @@ static bool render_frames(Capture &cap)
 static int build_and_render(Capture &cap)
 {
 	const CaptureOptions &opt = cap.opt;
-	if(!init_world()) return fail("the show's world could not be built (see above); " + data_hint);
+	HeldMessages notes; // the libraries' notes, shown with -q only if the world fails
+	std::string error;
+	if(opt.quiet && !notes.hold(&error)) return fail(error);
+	bool built = init_world();
+	notes.release(!built);
+	if(!built) return fail("the show's world could not be built (see above); " + data_hint);
 	reshape(opt.width, opt.height);
 	draw_as_in_a_window();
 	// timeline time 0 is show time 0, as it is the live show's first frame
 	dsys_update(demo, dsys_msec_to_dtime(0));
-	if(!cap.audio.skip(cap.stretch.sample_at(0, cap.audio.rate()))) {
+	if(!cap.audio.skip(cap.stretch.sample_at(0, cap.audio.rate()), &stop_signal) && !stop_signal) {
 		return fail("the soundtrack " + std::string(soundtrack_file) + " gave no samples");
 	}
-	std::string error;
+	if(stop_signal) {
+		return fail(stopped_by_what() + " before the first frame (" +
+		                cap.output.left_after_failure(0) + ")",
+		            stopped_status());
+	}
 	if(!cap.output.start(&error)) return fail(error);
 
 	// an interrupted capture still ends whole and playable, so it goes in place too
 	bool ok = render_frames(cap) && cap.output.commit(&cap.error);
 	const std::string &where = cap.output.name();
 	if(!ok) return fail(cap.error + " (" + cap.output.left_after_failure(cap.frames) + ")");
-	if(interrupted) {
-		fail("interrupted: " + where + " holds the " + std::to_string(cap.frames) +
-		     " frames captured before");
-		return 130;
+	if(stop_signal) {
+		return fail(stopped_by_what() + ": " + where + " holds the " + std::to_string(cap.frames) +
+		                " frames captured before",
+		            stopped_status());
 	}
 	if(!opt.quiet) {
 		fprintf(stderr,
@@ -190,6 +193,9 @@ int main(int argc, char **argv)
 		fputs(capture_usage(), stdout);
 		return 0;
 	}
+	// from here on a stop signal ends the capture cleanly, whatever step it comes in
+	catch_stop_signals();
+	if(opt.quiet && !silence_standard_output(&error)) return fail(error);
 
 	CaptureOutput output(opt);
 	int status;
@@ -219,11 +225,6 @@ int main(int argc, char **argv)
 	std::string which;
 	if(!create_capture_context(argc, argv, &which, &error)) return fail(error);
 	if(!opt.quiet) fprintf(stderr, "gourdfall-capture: %s\n", which.c_str());
-
-	struct sigaction sa = {};
-	sa.sa_handler = on_interrupt;
-	sa.sa_flags = SA_RESETHAND; // a second Ctrl-C ends the capture at once
-	sigaction(SIGINT, &sa, nullptr);
 
 	Capture cap = {opt, stretch, audio, output, {}, 0, 0};
 	status = capture_show(cap);

@@ -16,6 +16,7 @@ struct CaptureStretch {
 
 // The frames before `to` (seconds; below 0: no limit) that the timeline, `duration`
 // seconds long, still runs for: the frame function draws nothing once it has run out.
+// Found without walking the frames, so that any `from` gives an answer at once.
 CaptureStretch make_stretch(double from, double to, int fps, float duration);
 
 #endif
