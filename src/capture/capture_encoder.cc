@@ -16,6 +16,8 @@
 #include <cstring>
 #include <vector>
 
+#include "capture_signals.h"
+
 static const char *const install_hint =
     "install it (apt-get install ffmpeg), or write PNG frames and a WAV with --png DIR";
 static const std::string ffmpeg_missing =
@@ -124,7 +126,10 @@ bool FfmpegEncoder::start(const EncoderSettings &settings)
 	pid = fork();
 	if(pid == 0) exec_ffmpeg(argv.data(), video[0], audio[0], messages[1], report[1]);
 	// in the parent too, so that no Ctrl-C can reach ffmpeg before the child has done it
-	if(pid > 0) setpgid(pid, pid);
+	if(pid > 0) {
+		setpgid(pid, pid);
+		end_with_the_capture(pid);
+	}
 	int fork_errno = errno;
 	for(int fd : {video[0], audio[0], messages[1], report[1]})
 		close(fd);
@@ -136,6 +141,7 @@ bool FfmpegEncoder::start(const EncoderSettings &settings)
 		close(audio[1]);
 		close(messages[0]);
 		if(exec_failed) waitpid(pid, nullptr, 0);
+		end_with_the_capture(0);
 		pid = -1;
 		error_ = std::string("cannot start ffmpeg: ") +
 		         strerror(exec_failed ? exec_errno : fork_errno) + "; " + install_hint;
@@ -197,7 +203,7 @@ void FfmpegEncoder::feed_audio()
 		{
 			std::unique_lock<std::mutex> guard(lock);
 			changed.wait(guard, [this] { return audio_closing || !audio_queue.empty(); });
-			if(audio_queue.empty()) return;
+			if(audio_queue.empty()) break;
 			bytes.swap(audio_queue);
 			audio_queue.clear();
 		}
@@ -206,28 +212,32 @@ void FfmpegEncoder::feed_audio()
 			std::lock_guard<std::mutex> guard(lock);
 			audio_failed = true;
 			audio_error = pipe_error(err);
-			return;
+			break;
 		}
 	}
+	close(audio_fd); // ffmpeg sees the end of the sound
+}
+
+void FfmpegEncoder::sound_complete()
+{
+	std::lock_guard<std::mutex> guard(lock);
+	audio_closing = true;
+	changed.notify_all();
 }
 
 bool FfmpegEncoder::finish()
 {
 	if(pid <= 0) return error_.empty();
 	close(video_fd);
-	{
-		std::lock_guard<std::mutex> guard(lock);
-		audio_closing = true;
-		changed.notify_all();
-	}
+	sound_complete();
 	audio_thread.join(); // after the sound still queued has gone out
-	close(audio_fd);
 	if(error_.empty()) error_ = audio_error;
 	video_fd = audio_fd = -1;
 
 	int status = 0;
 	while(waitpid(pid, &status, 0) == -1 && errno == EINTR) {
 	}
+	end_with_the_capture(0);
 	pid = -1;
 	message_thread.join(); // ffmpeg's last messages are out before ours
 

@@ -32,6 +32,9 @@ class FfmpegEncoder : public FrameSink {
 	bool write_frame(const unsigned char *rgba) override;
 	bool write_audio(const short *pcm, long frames) override; // queued for the sound's thread
 	bool finish() override; // closes both pipes so ffmpeg completes the file, then waits
+	// The end of the sound pipe: ffmpeg waits for a whole packet of sound, or its end,
+	// before it takes more frames, so a short stretch must not keep the pipe open.
+	void sound_complete() override;
 
 	// ffmpeg reads a packet of sound (1024 samples) before it takes the next frame at times
 	long audio_lead() const override { return 4096; }

@@ -6,6 +6,12 @@
 #include "capture_files.h"
 
 volatile sig_atomic_t stop_signal = 0;
+static volatile sig_atomic_t child_pid = 0; // a pid_t, which fits
+
+void end_with_the_capture(pid_t child)
+{
+	child_pid = child;
+}
 
 static void on_stop(int sig)
 {
@@ -13,7 +19,9 @@ static void on_stop(int sig)
 		stop_signal = sig;
 		return;
 	}
-	// only async-signal-safe calls from here on
+	// only async-signal-safe calls from here on; the child first, so that it cannot make
+	// the temporary again once it is gone
+	if(child_pid > 0) kill(child_pid, SIGKILL);
 	const char *temp = OutputFile::pending_temporary();
 	if(*temp) unlink(temp);
 	signal(sig, SIG_DFL);
