@@ -5,6 +5,7 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -45,6 +46,17 @@ static double number(const std::map<std::string, std::string> &m, const char *ke
 	return it == m.end() ? NAN : atof(it->second.c_str());
 }
 
+// Names left beside the outputs: a temporary that was not cleaned away starts with a dot.
+static std::vector<std::string> hidden_files(const fs::path &dir)
+{
+	std::vector<std::string> names;
+	for(const auto &entry : fs::recursive_directory_iterator(dir)) {
+		std::string name = entry.path().filename().string();
+		if(name[0] == '.') names.push_back(entry.path().lexically_relative(dir).string());
+	}
+	return names;
+}
+
 // The frame sizes a capture must take, each for a frame or three.
 TEST(Capture, HeadlessFramesHaveTheExpectedCountAndSize)
 {
@@ -57,6 +69,9 @@ TEST(Capture, HeadlessFramesHaveTheExpectedCountAndSize)
 	    {"160x90", "10", "5", "5.3", 160, 90, 3, 13230},
 	    {"1920x1080", "2", "5", "5.5", 1920, 1080, 1, 22050},
 	    {"3840x2160", "1", "5", "5.5", 3840, 2160, 1, 44100},
+	    // the largest side and rate: 0.01 s at 240 fps is 3 frames, and their 3/240 s of
+	    // sound 551.25 samples, from 220500 to 221051
+	    {"16384x16", "240", "5", "5.01", 16384, 16, 3, 551},
 	};
 	fs::path dir = make_scratch_dir("headless");
 	for(const Case &c : cases) {
@@ -132,6 +147,7 @@ TEST(Capture, Mp4IsH264AndAacWithFramesAndSoundTogether)
 	                                       "20",     "--to",    "21",    "-q"};
 	RunResult res = run_capture(dir, args);
 	ASSERT_EQ(res.status, 0) << res.err;
+	EXPECT_EQ(res.out + res.err, "") << "-q: nothing on either stream";
 	ASSERT_TRUE(fs::exists(dir / "gourdfall.mp4")); // the default name
 
 	auto video = probe(dir / "gourdfall.mp4", "v:0"), audio = probe(dir / "gourdfall.mp4", "a:0");
@@ -166,6 +182,18 @@ TEST(Capture, Mp4IsH264AndAacWithFramesAndSoundTogether)
 	}
 	EXPECT_LT(difference / mp4.size(), 3.0);
 	EXPECT_GT(flipped / mp4.size(), 3 * difference / mp4.size());
+
+	// the tallest frame at the highest rate, for a stretch whose sound is less than one
+	// packet of ffmpeg's
+	RunResult tall = run_capture(
+	    dir,
+	    {"--size", "16x16384", "--fps", "240", "--from", "5", "--to", "5.01", "-o", "tall.mp4"},
+	    no_display, 60);
+	ASSERT_EQ(tall.status, 0) << tall.err;
+	auto tall_video = probe(dir / "tall.mp4", "v:0");
+	EXPECT_EQ(tall_video["height"], "16384");
+	EXPECT_EQ(tall_video["r_frame_rate"], "240/1");
+	EXPECT_EQ(tall_video["nb_read_frames"], "3");
 }
 
 TEST(Capture, BadOptionsAreRefusedWithStatusTwoBeforeAnyWork)
@@ -187,12 +215,16 @@ TEST(Capture, BadOptionsAreRefusedWithStatusTwoBeforeAnyWork)
 	    {{"--size", "20000x100"}, "--size: expected WIDTHxHEIGHT in pixels, each from 1 to 16384"},
 	    {{"--size", "1281x720"},
 	     "--size: an MP4 (yuv420p) needs an even width and height, got 1281x720"},
+	    {{"--size", "1280x721"},
+	     "--size: an MP4 (yuv420p) needs an even width and height, got 1280x721"},
 	    {{"--from", "-1"}, "--from: expected seconds of show time (0 or more), got '-1'"},
 	    {{"--from", "1e999"}, "--from: expected seconds"},
 	    {{"--to", "soon"}, "--to: expected seconds"},
 	    {{"--from", "5", "--to", "5"}, "--to: must be after --from, got a stretch from 5 to 5 s"},
 	    {{"--from", "5", "--to", "4"}, "--to: must be after --from"},
 	    {{"--from", "200"}, "--from 200: the show ends at 108 s"},
+	    {{"--from", "1e16"}, "--from 1e+16: the show ends at 108 s"},
+	    {{"--from", "4294967.5", "--to", "4294968"}, "--from 4294967.5: the show ends at 108 s"},
 	    {{"--png", ""}, "--png: needs a name"},
 	    {{"-o", ""}, "-o: needs a name"},
 	    {{"-o", "a.mp4", "--png", "frames"}, "-o and --png: choose one output"},
@@ -201,10 +233,16 @@ TEST(Capture, BadOptionsAreRefusedWithStatusTwoBeforeAnyWork)
 	    {{"-x"}, "unknown or ambiguous option: -x"},
 	    {{"stray"}, "unexpected argument: 'stray'"},
 	};
+	// about 101 GB: refused on any machine with less than twice that
+	std::vector<Case> all(std::begin(cases), std::end(cases));
+	double memory = (double)sysconf(_SC_PHYS_PAGES) * sysconf(_SC_PAGESIZE);
+	if(memory < 200e9) {
+		all.push_back({{"--size", "16384x16384"}, "--size 16384x16384: would take about "});
+	}
 	fs::path dir = make_scratch_dir("bad_options");
-	for(const Case &c : cases) {
+	for(const Case &c : all) {
 		std::string what = testing::PrintToString(c.args);
-		RunResult res = run_capture(dir, c.args);
+		RunResult res = run_capture(dir, c.args, no_display, 30); // each is refused at once
 		EXPECT_EQ(res.status, 2) << what << "\n" << res.err;
 		EXPECT_NE(res.err.find(std::string("gourdfall-capture: ") + c.message), std::string::npos)
 		    << what << "\n"
@@ -287,33 +325,72 @@ TEST(Capture, FailuresGiveAClearMessageAndStatusOne)
 	}
 }
 
-TEST(Capture, CtrlCStopsCleanlyAndLeavesAPlayableMp4)
+// Each stop signal ends the capture soon, with a playable MP4 whose sound and picture end
+// together; a terminal's Ctrl-C goes to the whole foreground process group, ffmpeg's
+// included, and a second signal ends the capture at once.
+TEST(Capture, StopSignalsEndCleanlyWithAPlayableMp4)
 {
-	fs::path dir = make_scratch_dir("interrupt");
-	auto interrupt_once_going = [&](pid_t pid) {
-		// the first plain progress line comes after a second of capturing
-		auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-		while(read_text(dir / "stderr.txt").find("fps") == std::string::npos &&
-		      std::chrono::steady_clock::now() < deadline) {
-			std::this_thread::sleep_for(std::chrono::milliseconds(20));
-		}
-		kill(pid, SIGINT);
+	struct Case {
+		const char *name;
+		int sig, fps;
+		bool to_group, twice;
+		int status;       // -1: ended by the signal itself
+		const char *said; // before ": cut.mp4 holds the N frames captured before"
 	};
-	RunResult res = run_capture(dir, {"--size", "160x90", "--fps", "30", "-o", "cut.mp4"},
-	                            no_display, 120, interrupt_once_going);
-	ASSERT_EQ(res.status, 130) << res.err;
-	std::smatch m;
-	ASSERT_TRUE(
-	    std::regex_search(res.err, m, std::regex("interrupted: cut.mp4 holds the (\\d+) frames")))
-	    << res.err;
-	int frames = std::stoi(m[1]);
-	EXPECT_GT(frames, 0);
-	EXPECT_LT(frames, 3240);
+	const Case cases[] = {
+	    {"Ctrl-C", SIGINT, 30, false, false, 130, "interrupted"},
+	    {"Ctrl-C at a terminal", SIGINT, 30, true, false, 130, "interrupted"},
+	    {"SIGTERM", SIGTERM, 30, false, false, 143, "stopped by SIGTERM"},
+	    {"SIGHUP", SIGHUP, 30, true, false, 129, "stopped by SIGHUP"},
+	    {"Ctrl-C at 240 fps", SIGINT, 240, false, false, 130, "interrupted"},
+	    {"Ctrl-C twice", SIGINT, 240, false, true, -1, nullptr},
+	};
+	const char *display = getenv("DISPLAY");
+	std::string saved_display = display ? display : "";
+	unsetenv("DISPLAY");
+	for(const Case &c : cases) {
+		fs::path dir = make_scratch_dir("interrupt");
+		auto stop_once_going = [&](pid_t pid) {
+			// the first plain progress line comes after a second of capturing
+			auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+			while(read_text(dir / "stderr.txt").find("fps") == std::string::npos &&
+			      std::chrono::steady_clock::now() < deadline) {
+				std::this_thread::sleep_for(std::chrono::milliseconds(20));
+			}
+			kill(c.to_group ? -pid : pid, c.sig);
+			if(!c.twice) return;
+			std::this_thread::sleep_for(std::chrono::milliseconds(50));
+			kill(pid, c.sig);
+		};
+		// setsid: a session and process group of its own, as a shell gives a foreground job
+		RunResult res = run_program(dir,
+		                            {"/usr/bin/setsid", CAPTURE_BIN, "--size", "160x90", "--fps",
+		                             std::to_string(c.fps), "-o", "cut.mp4"},
+		                            120, stop_once_going);
+		ASSERT_EQ(res.status, c.status) << c.name << "\n" << res.err;
+		if(c.twice) {
+			EXPECT_FALSE(fs::exists(dir / "cut.mp4")) << c.name;
+			EXPECT_TRUE(hidden_files(dir).empty()) << c.name << ": " << hidden_files(dir)[0];
+			continue;
+		}
+		std::smatch m;
+		ASSERT_TRUE(
+		    std::regex_search(res.err, m,
+		                      std::regex("gourdfall-capture: " + std::string(c.said) +
+		                                 ": cut.mp4 holds the (\\d+) frames captured before\n")))
+		    << c.name << "\n"
+		    << res.err;
+		int frames = std::stoi(m[1]);
+		EXPECT_GT(frames, 0) << c.name;
+		EXPECT_LT(frames, 108 * c.fps) << c.name;
 
-	auto video = probe(dir / "cut.mp4", "v:0"), audio = probe(dir / "cut.mp4", "a:0");
-	EXPECT_EQ(video["nb_read_frames"], std::to_string(frames));
-	EXPECT_NEAR(number(video, "duration"), frames / 30.0, 1e-3);
-	EXPECT_NEAR(number(audio, "duration"), number(video, "duration"), 1.0 / 30);
+		auto video = probe(dir / "cut.mp4", "v:0"), audio = probe(dir / "cut.mp4", "a:0");
+		EXPECT_EQ(video["nb_read_frames"], std::to_string(frames)) << c.name;
+		EXPECT_NEAR(number(video, "duration"), (double)frames / c.fps, 1e-3) << c.name;
+		EXPECT_NEAR(number(audio, "duration"), number(video, "duration"), 1.0 / 30) << c.name;
+		EXPECT_EQ(res.err.find("its messages are above"), std::string::npos) << c.name;
+	}
+	if(display) setenv("DISPLAY", saved_display.c_str(), 1);
 }
 
 TEST(Capture, WithoutEglAHiddenGlutWindowDrawsTheSameFrames)
@@ -380,20 +457,11 @@ TEST(Capture, ProgressIsPlainLinesOffATerminalAndQuietSilencesIt)
 	quiet_args.insert(quiet_args.end(), {"-q", "--force"});
 	RunResult quiet = run_capture(dir, quiet_args);
 	ASSERT_EQ(quiet.status, 0) << quiet.err;
+	EXPECT_EQ(quiet.out, "");
+	EXPECT_EQ(quiet.err, "");
 	EXPECT_EQ(quiet.err.find("frame "), std::string::npos) << quiet.err;
 	EXPECT_EQ(quiet.err.find("gourdfall-capture:"), std::string::npos) << quiet.err;
 	EXPECT_EQ(count_frames(dir / "out"), 10);
-}
-
-// Names left beside the outputs: a temporary that was not cleaned away starts with a dot.
-static std::vector<std::string> hidden_files(const fs::path &dir)
-{
-	std::vector<std::string> names;
-	for(const auto &entry : fs::recursive_directory_iterator(dir)) {
-		std::string name = entry.path().filename().string();
-		if(name[0] == '.') names.push_back(entry.path().lexically_relative(dir).string());
-	}
-	return names;
 }
 
 TEST(Capture, NoRunWritesOverAnInputOrAnEarlierOutput)
