@@ -454,14 +454,15 @@ TEST(Capture, ProgressIsPlainLinesOffATerminalAndQuietSilencesIt)
 	          std::string::npos);
 
 	std::vector<std::string> quiet_args = args;
-	quiet_args.insert(quiet_args.end(), {"-q", "--force"});
+	quiet_args.back() = "quiet"; // a folder of its own: the first run's is not empty
+	quiet_args.push_back("-q");
 	RunResult quiet = run_capture(dir, quiet_args);
 	ASSERT_EQ(quiet.status, 0) << quiet.err;
 	EXPECT_EQ(quiet.out, "");
 	EXPECT_EQ(quiet.err, "");
 	EXPECT_EQ(quiet.err.find("frame "), std::string::npos) << quiet.err;
 	EXPECT_EQ(quiet.err.find("gourdfall-capture:"), std::string::npos) << quiet.err;
-	EXPECT_EQ(count_frames(dir / "out"), 10);
+	EXPECT_EQ(count_frames(dir / "quiet"), 10);
 }
 
 TEST(Capture, NoRunWritesOverAnInputOrAnEarlierOutput)
@@ -486,25 +487,24 @@ TEST(Capture, NoRunWritesOverAnInputOrAnEarlierOutput)
 		return args;
 	};
 	const Case cases[] = {
-	    {"the soundtrack", nullptr, with({"-o", "data/duskmoor.ogg", "--force"}),
+	    {"the soundtrack", nullptr, with({"-o", "data/duskmoor.ogg"}),
 	     "will not write over data/duskmoor.ogg: it is the show's own data/duskmoor.ogg",
 	     "data/duskmoor.ogg"},
 	    {"the timeline", nullptr, with({"-o", "data/demo.script"}),
 	     "will not write over data/demo.script: it is the show's own data/demo.script",
 	     "data/demo.script"},
-	    {"a shader, named another way", nullptr, with({"-o", "./sdr/default.v.glsl", "-y"}),
+	    {"a shader, named another way", nullptr, with({"-o", "./sdr/default.v.glsl"}),
 	     "will not write over ./sdr/default.v.glsl: it is the show's own sdr/default.v.glsl",
 	     "sdr/default.v.glsl"},
 	    {"a link to a shader",
 	     [](const fs::path &d) { fs::create_symlink("sdr/spot.p.glsl", d / "link.mp4"); },
-	     with({"-o", "link.mp4", "--force"}),
+	     with({"-o", "link.mp4"}),
 	     "will not write over link.mp4: it is the show's own sdr/spot.p.glsl", "sdr/spot.p.glsl"},
 	    {"a hard link to an image",
 	     [](const fs::path &d) { fs::create_hard_link(d / "data/grass02.jpg", d / "hard.mp4"); },
 	     with({"-o", "hard.mp4", "--force"}),
 	     "will not write over hard.mp4: it is the show's own data/grass02.jpg", "data/grass02.jpg"},
-	    {"an image through ..", nullptr,
-	     with({"-o", "data/../data/pumpkin_mask_blured.png", "--force"}),
+	    {"an image through ..", nullptr, with({"-o", "data/../data/pumpkin_mask_blured.png"}),
 	     "will not write over data/../data/pumpkin_mask_blured.png: it is the show's own "
 	     "data/pumpkin_mask_blured.png",
 	     "data/pumpkin_mask_blured.png"},
