@@ -180,7 +180,9 @@ TEST(Capture, Mp4IsH264AndAacWithFramesAndSoundTogether)
 		difference += std::abs(mp4[i] - png.rgb[i]);
 		flipped += std::abs(mp4[i] - png.rgb[mirror]);
 	}
-	EXPECT_LT(difference / mp4.size(), 3.0);
+	// the encoder's quality: a mean difference of 1.9 levels at CRF 18, 2.1 at CRF 23 and
+	// 2.6 at CRF 30, most of it from the halved colour resolution
+	EXPECT_LT(difference / mp4.size(), 2.25);
 	EXPECT_GT(flipped / mp4.size(), 3 * difference / mp4.size());
 
 	// the tallest frame at the highest rate, for a stretch whose sound is less than one
