@@ -435,7 +435,8 @@ TEST(Capture, ProgressIsRedrawnInPlaceOnATerminal)
 	fs::path dir = make_scratch_dir("progress_tty");
 	std::string cmd =
 	    "unset DISPLAY; '" + std::string(CAPTURE_BIN) + "' --size 64x36 --fps 10 --to 1 --png out";
-	RunResult res = run_program(dir, {"/usr/bin/script", "-qec", cmd, "/dev/null"}, 120);
+	// the typescript stays in the scratch folder
+	RunResult res = run_program(dir, {"/usr/bin/script", "-qec", cmd, "typescript"}, 120);
 	ASSERT_EQ(res.status, 0) << res.out;
 	EXPECT_NE(res.out.find("\rframe 10/10 (100.0%)"), std::string::npos) << res.out;
 	EXPECT_EQ(res.out.find("\nframe "), std::string::npos) << "a plain line on a terminal";
