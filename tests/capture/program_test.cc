@@ -265,7 +265,14 @@ TEST(Capture, FailuresGiveAClearMessageAndStatusOne)
 		std::vector<std::string> args;
 		EnvChanges env;
 		const char *message;
-		int file_limit = 0; // blocks of 512 bytes that any file written may hold; 0: none
+		int file_limit = 0;           // blocks of 512 bytes that any file written may hold; 0: none
+		const char *unsaid = nullptr; // a text the messages must not hold
+	};
+	// a stand-in ffmpeg in dir/bin, from its script; the PATH that finds it first
+	auto fake_ffmpeg = [](const fs::path &dir, const std::string &script) {
+		fs::create_directories(dir / "bin");
+		write_file(dir / "bin/ffmpeg", script);
+		fs::permissions(dir / "bin/ffmpeg", fs::perms::owner_all);
 	};
 	const std::string bin_path = fs::absolute("failures/bin").string() + ":/usr/bin:/bin";
 	const std::vector<std::string> short_mp4 = {"--size", "320x180", "--fps", "30", "--to", "3"};
@@ -297,7 +304,31 @@ TEST(Capture, FailuresGiveAClearMessageAndStatusOne)
 	     [](const fs::path &d) { failing_ffmpeg(d); },
 	     short_mp4,
 	     {{"DISPLAY", std::nullopt}, {"PATH", bin_path}},
-	     "ffmpeg failed (exit status 3)"},
+	     "ffmpeg failed (exit status 3) (",
+	     0,
+	     "its messages are above"},
+	    {"ffmpeg complains and fails",
+	     [&](const fs::path &d) {
+		     fake_ffmpeg(d, "#!/bin/sh\necho 'no encoder here' >&2\nexit 4\n");
+	     },
+	     short_mp4,
+	     {{"DISPLAY", std::nullopt}, {"PATH", bin_path}},
+	     "ffmpeg failed (exit status 4); its messages are above"},
+	    {"ffmpeg killed",
+	     [&](const fs::path &d) { fake_ffmpeg(d, "#!/bin/sh\nkill -KILL $$\n"); },
+	     short_mp4,
+	     {{"DISPLAY", std::nullopt}, {"PATH", bin_path}},
+	     "ffmpeg was stopped by signal 9 (Killed) (",
+	     0,
+	     "its messages are above"},
+	    {"ffmpeg that cannot start",
+	     [&](const fs::path &d) { fake_ffmpeg(d, "#!/nonexistent/interpreter\n"); },
+	     short_mp4,
+	     {{"DISPLAY", std::nullopt}, {"PATH", fs::absolute("failures/bin").string()}},
+	     "cannot start ffmpeg: No such file or directory; install it (apt-get install ffmpeg), "
+	     "or write PNG frames and a WAV with --png DIR",
+	     0,
+	     "127"},
 	    {"disk full under the MP4", nullptr, with({"-o", "full.mp4"}), no_display, "ffmpeg failed",
 	     40},
 	    {"disk full under a frame",
@@ -324,6 +355,8 @@ TEST(Capture, FailuresGiveAClearMessageAndStatusOne)
 		EXPECT_NE(res.err.find(std::string("gourdfall-capture: ") + c.message), std::string::npos)
 		    << c.name << "\n"
 		    << res.err;
+		if(c.unsaid)
+			EXPECT_EQ(res.err.find(c.unsaid), std::string::npos) << c.name << "\n" << res.err;
 	}
 }
 
