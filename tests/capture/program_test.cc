@@ -499,6 +499,21 @@ TEST(Capture, ProgressIsPlainLinesOffATerminalAndQuietSilencesIt)
 	EXPECT_EQ(quiet.err.find("frame "), std::string::npos) << quiet.err;
 	EXPECT_EQ(quiet.err.find("gourdfall-capture:"), std::string::npos) << quiet.err;
 	EXPECT_EQ(count_frames(dir / "quiet"), 10);
+
+	// when it fails, the libraries' notes held back until then come out with the reason
+	fs::remove(dir / "data/grass02.jpg");
+	quiet_args[quiet_args.size() - 2] = "quiet_failed";
+	RunResult failed = run_capture(dir, quiet_args);
+	EXPECT_EQ(failed.status, 1);
+	EXPECT_NE(failed.err.find("compiling vertex shader: sdr/default.v.glsl... done\n"),
+	          std::string::npos)
+	    << failed.err;
+	EXPECT_NE(failed.err.find("failed to load image: data/grass02.jpg"), std::string::npos)
+	    << failed.err;
+	EXPECT_NE(failed.err.find("gourdfall-capture: the show's world could not be built"),
+	          std::string::npos)
+	    << failed.err;
+	EXPECT_EQ(failed.out, "");
 }
 
 TEST(Capture, NoRunWritesOverAnInputOrAnEarlierOutput)
