@@ -699,3 +699,30 @@ TEST(Capture, TwoRunsToOneFileLeaveOneWholeFile)
 	EXPECT_EQ(complaints, "");
 	EXPECT_TRUE(hidden_files(a).empty()) << hidden_files(a)[0];
 }
+
+// Without --force, a file that appears under the output's name while the capture runs is
+// kept, and the capture says where its own output went.
+TEST(Capture, AFileMadeWhileARunGoesOnIsKept)
+{
+	fs::path dir = make_scratch_dir("appears");
+	auto make_it_meanwhile = [&](pid_t) {
+		auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+		while(read_text(dir / "stderr.txt").find("linking done") == std::string::npos &&
+		      std::chrono::steady_clock::now() < deadline) {
+			std::this_thread::sleep_for(std::chrono::milliseconds(20));
+		}
+		write_file(dir / "out.mp4", "made meanwhile");
+	};
+	RunResult res =
+	    run_capture(dir, {"--size", "64x36", "--fps", "10", "--to", "1", "-o", "out.mp4"},
+	                no_display, 120, make_it_meanwhile);
+	EXPECT_EQ(res.status, 1) << res.err;
+	std::smatch m;
+	ASSERT_TRUE(std::regex_search(
+	    res.err, m,
+	    std::regex("gourdfall-capture: cannot put the capture in place as out.mp4 \\(File "
+	               "exists\\); it is kept as (\\.out\\.mp4\\.\\w+)")))
+	    << res.err;
+	EXPECT_EQ(read_text(dir / "out.mp4"), "made meanwhile");
+	EXPECT_EQ(probe(dir / m[1].str(), "v:0")["nb_read_frames"], "10");
+}
