@@ -355,8 +355,9 @@ TEST(Capture, FailuresGiveAClearMessageAndStatusOne)
 		EXPECT_NE(res.err.find(std::string("gourdfall-capture: ") + c.message), std::string::npos)
 		    << c.name << "\n"
 		    << res.err;
-		if(c.unsaid)
+		if(c.unsaid) {
 			EXPECT_EQ(res.err.find(c.unsaid), std::string::npos) << c.name << "\n" << res.err;
+		}
 	}
 }
 
