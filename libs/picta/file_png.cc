@@ -1,12 +1,18 @@
 // PNG module on libpng: 8-bit and 16-bit grey, RGB and RGBA; writes 8-bit files.
+#include <atomic>
 #include <csetjmp>
+#include <cstdio>
 #include <cstdlib>
 #include <png.h>
+#include <zlib.h>
 #include "picta2.h"
+#include "failure.h"
 #include "format_modules.h"
 #include "stream_peek.h"
 
 namespace {
+
+std::atomic<int> compression_level{Z_DEFAULT_COMPRESSION};
 
 int check(img_io *io)
 {
@@ -29,6 +35,14 @@ void write_func(png_struct *png, png_byte *data, size_t len)
 }
 
 void flush_func(png_struct *) {}
+
+// libpng's message, printed as its own handler prints it, is also the reason of the failure
+[[noreturn]] void error_func(png_struct *png, const char *msg)
+{
+	fprintf(stderr, "libpng error: %s\n", msg);
+	img_fail("%s", msg);
+	png_longjmp(png, 1);
+}
 
 img_fmt pixmap_format(int color_type, int bit_depth, bool *known)
 {
@@ -71,7 +85,7 @@ void limit_memory(png_struct *png)
 
 int read(img_pixmap *img, img_io *io)
 {
-	png_struct *png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+	png_struct *png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, error_func, nullptr);
 	if(!png) return -1;
 	png_info *info = png_create_info_struct(png);
 	if(!info) {
@@ -95,6 +109,7 @@ int read(img_pixmap *img, img_io *io)
 	png_get_IHDR(png, info, &width, &height, &bit_depth, &color_type, nullptr, nullptr, nullptr);
 	bool known;
 	img_fmt fmt = pixmap_format(color_type, bit_depth, &known);
+	if(!known) img_fail("PNG colour type %d at %d bits is not supported", color_type, bit_depth);
 	if(!known || img_check_declared_size("PNG", width, height) == -1 ||
 	   img_set_pixels(img, width, height, fmt, nullptr) == -1) {
 		png_destroy_read_struct(&png, &info, nullptr);
@@ -139,7 +154,7 @@ int color_type_of(img_fmt fmt)
 
 int encode(img_pixmap *img, img_io *io)
 {
-	png_struct *png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+	png_struct *png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, error_func, nullptr);
 	if(!png) return -1;
 	png_info *info = png_create_info_struct(png);
 	if(!info) {
@@ -155,6 +170,7 @@ int encode(img_pixmap *img, img_io *io)
 	png_set_write_fn(png, io, write_func, flush_func);
 	png_set_IHDR(png, info, img->width, img->height, 8, color_type_of(img->fmt), PNG_INTERLACE_NONE,
 	             PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+	png_set_compression_level(png, compression_level);
 
 	char key[] = "Software", text[] = "libpicta2";
 	png_text software = {};
@@ -192,6 +208,16 @@ char suffix[] = ".png";
 ftype_module module = {suffix, check, read, write};
 
 } // namespace
+
+int img_set_png_compression(int level)
+{
+	if(level != Z_DEFAULT_COMPRESSION && (level < Z_NO_COMPRESSION || level > Z_BEST_COMPRESSION)) {
+		img_fail("no PNG compression level %d: 0 to 9, or -1 for the default", level);
+		return -1;
+	}
+	compression_level = level;
+	return 0;
+}
 
 int img_register_png(void)
 {

@@ -20,7 +20,7 @@
 #include "capture_timing.h"
 #include "capture_writer.h"
 #include "demo_frame.h"
-#include "demo_input.h"
+#include "demo_memory.h"
 #include "demo_state.h"
 #include "demo_world.h"
 #include "dsys.h"
@@ -125,7 +125,7 @@ static int build_and_render(Capture &cap)
 	bool built = init_world();
 	notes.release(!built);
 	if(!built) return fail("the show's world could not be built (see above); " + data_hint);
-	reshape(opt.width, opt.height);
+	set_projection(opt.width, opt.height);
 	draw_as_in_a_window();
 	// timeline time 0 is show time 0, as it is the live show's first frame
 	dsys_update(demo, dsys_msec_to_dtime(0));

@@ -1,6 +1,8 @@
 // Which frames and audio samples a capture holds. A stretch starts at `from` seconds of
 // show time; its frame k shows time from + k / fps, and its audio starts at sample
 // round(from * rate) of the looping soundtrack, so frames and sound line up by construction.
+// Words: a frame alone is a picture; sound is counted in audio frames (one sample of every
+// channel, audio/stream.h), which sample positions, `rate` and write_audio's `frames` count.
 #ifndef CAPTURE_TIMING_H_
 #define CAPTURE_TIMING_H_
 

@@ -10,11 +10,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <thread>
 
 #include "capture_run.h"
+#include "png_zlib_level.h"
 #include "soundtrack_pcm.h"
 #include "wav_file.h"
 
@@ -87,6 +89,9 @@ TEST(Capture, HeadlessFramesHaveTheExpectedCountAndSize)
 			ASSERT_TRUE(load_frame(frame_path(dir / "out", k), &frame));
 			EXPECT_EQ(frame.width, c.width);
 			EXPECT_EQ(frame.height, c.height);
+			std::ifstream png(frame_path(dir / "out", k), std::ios::binary);
+			std::string bytes((std::istreambuf_iterator<char>(png)), {});
+			EXPECT_EQ(png_zlib_level(bytes), 0) << c.size << ": written at zlib's fastest level";
 		}
 		WavFile wav;
 		ASSERT_TRUE(read_wav((dir / "out/audio.wav").string(), &wav));
