@@ -3,7 +3,9 @@
 // GLUT fallback and the progress line.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -664,6 +666,17 @@ TEST(Capture, ForceEmptiesAFrameFolderOfAnEarlierLongerRun)
 	EXPECT_EQ((long)wav.frames(), 13230); // 0.3 s at 44100 Hz
 	EXPECT_TRUE(read_text(dir / "data/duskmoor.ogg") == soundtrack_before);
 	EXPECT_EQ(read_text(dir / "out/notes.txt"), "the user's own");
+
+	// a folder another capture is writing into is left to it, --force or not
+	int held = open((dir / "out").c_str(), O_RDONLY | O_DIRECTORY);
+	ASSERT_EQ(flock(held, LOCK_EX), 0);
+	RunResult locked = run_capture(dir, {"--size", "64x36", "--to", "0.1", "--png", "out", "-y"});
+	close(held);
+	EXPECT_EQ(locked.status, 1);
+	EXPECT_NE(locked.err.find("gourdfall-capture: another capture is writing into out"),
+	          std::string::npos)
+	    << locked.err;
+	EXPECT_EQ(count_frames(dir / "out"), 3);
 
 	// a folder whose parents are missing is made with them
 	RunResult deep = run_capture(dir, {"--size", "64x36", "--to", "0.05", "--png", "a/b/c"});
