@@ -10,6 +10,8 @@
 #include "format_modules.h"
 #include "stream_peek.h"
 
+using namespace picta_detail;
+
 namespace {
 
 std::atomic<int> compression_level{Z_DEFAULT_COMPRESSION};
