@@ -301,6 +301,39 @@ TEST_F(Studio, FrameStepsGiveTheCapturesFrames)
 	EXPECT_NE(frames[3].rgb, frames[2].rgb) << "the camera moves from frame to frame";
 }
 
+// Played to the end, the studio pauses there instead of ending; event jumps, Home, a loop
+// and the capture command line for it, each told by the lines it prints.
+TEST_F(Studio, PausesAtTheEndAndJumpsBetweenEvents)
+{
+	fs::path dir = make_studio_dir("studio_jumps");
+	StudioSession studio(dir, {"-w", "--at", "107.5"});
+	ASSERT_TRUE(studio.ready()) << studio.err();
+	studio.keys("space");
+	sleep_ms(1500);
+	studio.keys("p");
+	EXPECT_EQ(studio.wait_for("grabbed", 0), "grabbed 1:48.000 (frame 6480) to grab_0108000.png");
+	EXPECT_TRUE(studio.alive());
+
+	const struct {
+		const char *keys, *line;
+	} steps[] = {
+	    {"bracketleft p", "grabbed 1:40.000 (frame 6000) to grab_0100000.png"},
+	    {"bracketleft bracketleft p", "grabbed 1:25.000 (frame 5100) to grab_0085000.png"},
+	    {"Home p", "grabbed 0:00.000 (frame 0) to grab_0000000.png"},
+	    {"bracketright bracketright p", "grabbed 0:30.000 (frame 1800) to grab_0030000.png"},
+	};
+	int grabs = 1;
+	for(const auto &step : steps) {
+		studio.keys(step.keys);
+		EXPECT_EQ(studio.wait_for("grabbed", grabs++), step.line) << step.keys;
+	}
+	studio.keys("Left l c"); // 29 s, inside ramp0
+	EXPECT_EQ(studio.wait_for("gourdfall-capture", 0), "gourdfall-capture --from 10 --to 30");
+	studio.keys("l c");
+	EXPECT_EQ(studio.wait_for("gourdfall-capture", 1), "gourdfall-capture");
+	EXPECT_EQ(studio.quit(), 0) << studio.err();
+}
+
 // The pixel shader with the spot's light turned green, shown within a second.
 std::string green_spot()
 {
