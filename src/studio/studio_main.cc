@@ -96,6 +96,7 @@ static void studio_reshape(int w, int h)
 
 static void grab()
 {
+	studio->transport.catch_up();
 	double sec = studio->transport.position();
 	unsigned int msec = (unsigned int)std::llround(sec * 1000.0);
 	// the timeline at the capture's frame time, then back at the transport's
