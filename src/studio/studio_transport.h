@@ -34,9 +34,6 @@ class Transport {
 
 	// Once a frame: follows the sound while playing, wraps a loop, pauses at the end.
 	void update();
-	// The same between frames, for what acts on the position: a slow frame must not make a
-	// jump land short of what was heard, nor a grab show a moment already past.
-	void catch_up() { update(); }
 
 	double position() const { return pos; }
 	double duration() const { return length; }
@@ -68,6 +65,9 @@ class Transport {
 	double loop_t0 = 0, loop_t1 = 0;
 
 	void hold(double sec); // paused at sec, the sound paused already
+	// Moves relative to the position take it from the sound, not from the last frame: a
+	// slow frame must not make a jump land short of what was heard.
+	void catch_up() { update(); }
 };
 
 #endif
