@@ -96,6 +96,7 @@ static void studio_reshape(int w, int h)
 
 static void grab()
 {
+	// the moment on the screen, which the key was pressed at, not the one heard since
 	double sec = studio->transport.position();
 	unsigned int msec = (unsigned int)std::llround(sec * 1000.0);
 	// the timeline at the capture's frame time, then back at the transport's

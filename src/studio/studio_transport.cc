@@ -69,11 +69,6 @@ void Transport::seek(double sec)
 	sound->seek(pos);
 }
 
-void Transport::catch_up()
-{
-	update();
-}
-
 void Transport::seek_by(double sec)
 {
 	catch_up();

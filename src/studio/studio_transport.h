@@ -67,7 +67,7 @@ class Transport {
 	void hold(double sec); // paused at sec, the sound paused already
 	// Moves relative to the position take it from the sound, not from the last frame: a
 	// slow frame must not make a jump land short of what was heard.
-	void catch_up();
+	void catch_up() { update(); }
 };
 
 #endif

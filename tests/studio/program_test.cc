@@ -309,9 +309,18 @@ TEST_F(Studio, PausesAtTheEndAndJumpsBetweenEvents)
 	StudioSession studio(dir, {"-w", "--at", "107.5"});
 	ASSERT_TRUE(studio.ready()) << studio.err();
 	studio.keys("space");
-	sleep_ms(1500);
+	const std::string at_end = "grabbed 1:48.000 (frame 6480) to grab_0108000.png";
+	int grabs = 0;
+	std::string line;
+	while(line != at_end && grabs < 20) { // however slowly the sound starts
+		sleep_ms(500);
+		studio.keys("p");
+		line = studio.wait_for("grabbed", grabs++);
+	}
+	EXPECT_EQ(line, at_end);
+	sleep_ms(500);
 	studio.keys("p");
-	EXPECT_EQ(studio.wait_for("grabbed", 0), "grabbed 1:48.000 (frame 6480) to grab_0108000.png");
+	EXPECT_EQ(studio.wait_for("grabbed", grabs++), at_end) << "held at the end";
 	EXPECT_TRUE(studio.alive());
 
 	const struct {
@@ -322,7 +331,6 @@ TEST_F(Studio, PausesAtTheEndAndJumpsBetweenEvents)
 	    {"Home p", "grabbed 0:00.000 (frame 0) to grab_0000000.png"},
 	    {"bracketright bracketright p", "grabbed 0:30.000 (frame 1800) to grab_0030000.png"},
 	};
-	int grabs = 1;
 	for(const auto &step : steps) {
 		studio.keys(step.keys);
 		EXPECT_EQ(studio.wait_for("grabbed", grabs++), step.line) << step.keys;
