@@ -1,6 +1,7 @@
 // gourdfall-capture: the show rendered offline, frame by frame at exact show times, through
-// the show's own world and frame function, to an MP4 (through ffmpeg) or to PNG frames and
-// a WAV. Needs no display. Exit status: 0 done, 1 failed, 2 bad option, 130 interrupted.
+// the show's own world and frame function, to a video (through ffmpeg) or to PNG frames and
+// a WAV; in one process, in several side by side, or one segment of several to be joined.
+// Needs no display. Exit status: 0 done, 1 failed, 2 bad option, 130 interrupted.
 #include <signal.h>
 
 #include <algorithm>
@@ -12,7 +13,10 @@
 #include "capture_audio.h"
 #include "capture_context.h"
 #include "capture_encoder.h"
+#include "capture_encoding.h"
 #include "capture_framebuffer.h"
+#include "capture_jobs.h"
+#include "capture_join.h"
 #include "capture_options.h"
 #include "capture_png_writer.h"
 #include "capture_progress.h"
@@ -65,7 +69,7 @@ struct Capture {
 	SoundtrackReader &audio;
 	FrameSink &sink;
 	FfmpegEncoder *encoder; // started once the world is built; null for PNG frames
-	EncoderSettings settings;
+	std::vector<std::string> ffmpeg_args;
 	std::string error;
 	long frames = 0;
 	double seconds = 0;
@@ -135,7 +139,11 @@ static int build_and_render(Capture &cap)
 	if(!cap.audio.skip(cap.stretch.sample_at(0, cap.audio.rate()))) {
 		return fail("the soundtrack " + std::string(soundtrack_file) + " gave no samples");
 	}
-	if(cap.encoder && !cap.encoder->start(cap.settings)) return fail(cap.encoder->error());
+	size_t frame_bytes = (size_t)opt.width * opt.height * 4;
+	int channels = opt.segments ? 0 : cap.audio.channels(); // a segment's sound comes at the join
+	if(cap.encoder && !cap.encoder->start(cap.ffmpeg_args, frame_bytes, channels)) {
+		return fail(cap.encoder->error());
+	}
 
 	bool ok = render_frames(cap);
 	std::string where = opt.png_dir.empty() ? opt.output : opt.png_dir;
@@ -150,10 +158,10 @@ static int build_and_render(Capture &cap)
 	}
 	if(!opt.quiet) {
 		fprintf(stderr,
-		        "gourdfall-capture: %ld frames of %dx%d at %d fps written to %s in %.1f s (%.2f "
+		        "gourdfall-capture: %ld frames of %dx%d at %s fps written to %s in %.1f s (%.2f "
 		        "frames per second)\n",
-		        cap.frames, opt.width, opt.height, opt.fps, where.c_str(), cap.seconds,
-		        cap.seconds > 0 ? cap.frames / cap.seconds : 0.0);
+		        cap.frames, opt.width, opt.height, opt.fps.text().c_str(), where.c_str(),
+		        cap.seconds, cap.seconds > 0 ? cap.frames / cap.seconds : 0.0);
 	}
 	return 0;
 }
@@ -194,16 +202,49 @@ int main(int argc, char **argv)
 		return 0;
 	}
 
+	// a dead ffmpeg shows as EPIPE on the next write, not as a signal that ends the capture
+	signal(SIGPIPE, SIG_IGN);
+	if(opt.joining) {
+		long frames;
+		if(!join_segments({opt.join, opt.output, soundtrack_file, "", false}, &frames, &error)) {
+			return fail("--join: " + error);
+		}
+		if(!opt.quiet) {
+			fprintf(stderr, "gourdfall-capture: %ld frames joined into %s\n", frames,
+			        opt.output.c_str());
+		}
+		return 0;
+	}
+
 	float duration;
 	if(!read_show_length(&duration)) {
 		return fail("cannot read the timeline " + std::string(script_file) + "; " + data_hint);
 	}
-	CaptureStretch stretch = make_stretch(opt.from, opt.to, opt.fps, duration);
-	if(stretch.frames == 0) {
+	CaptureStretch whole = make_stretch(opt.from, opt.to, opt.fps, duration);
+	if(whole.frames == 0) {
 		return fail("--from " + number_text(opt.from) + ": the show ends at " +
 		                number_text(duration) + " s",
 		            2);
 	}
+	if(opt.segments > whole.frames) {
+		return fail("--segment " + std::to_string(opt.segment) + "/" +
+		                std::to_string(opt.segments) + ": the stretch has only " +
+		                std::to_string(whole.frames) + " frames",
+		            2);
+	}
+	// one capture spread over processes side by side; a stretch of one frame is not split
+	int jobs = (int)std::min<long>(opt.jobs ? opt.jobs : default_jobs(), whole.frames);
+	if(!opt.segments && jobs > 1) {
+		if(!opt.png_dir.empty() || check_encoder_ready(opt.output, &error)) {
+			struct sigaction sa = {};
+			sa.sa_handler = on_interrupt;
+			sa.sa_flags = SA_RESETHAND;
+			sigaction(SIGINT, &sa, nullptr);
+			return capture_in_jobs(opt, whole, jobs, soundtrack_file, &interrupted);
+		}
+		return fail(error);
+	}
+	CaptureStretch stretch = opt.segments ? whole.segment(opt.segment - 1, opt.segments) : whole;
 
 	SoundtrackReader audio;
 	if(!audio.open(soundtrack_file)) {
@@ -211,12 +252,12 @@ int main(int argc, char **argv)
 		            data_hint);
 	}
 
-	// a dead ffmpeg shows as EPIPE on the next write, not as a signal that ends the capture
-	signal(SIGPIPE, SIG_IGN);
 	PngFrameWriter png;
 	FfmpegEncoder encoder;
 	if(!opt.png_dir.empty()) {
-		if(!png.start(opt.png_dir, opt.width, opt.height, audio.channels(), audio.rate())) {
+		int wav_channels = opt.segments ? 0 : audio.channels(); // the WAV is written once
+		if(!png.start(opt.png_dir, opt.width, opt.height, wav_channels, audio.rate(),
+		              stretch.first)) {
 			return fail(png.error());
 		}
 	} else if(!check_encoder_ready(opt.output, &error)) {
@@ -232,12 +273,27 @@ int main(int argc, char **argv)
 	sa.sa_flags = SA_RESETHAND; // a second Ctrl-C ends the capture at once
 	sigaction(SIGINT, &sa, nullptr);
 
-	bool mp4 = opt.png_dir.empty();
-	EncoderSettings settings = {opt.output, opt.width,        opt.height,
-	                            opt.fps,    audio.channels(), audio.rate()};
-	Capture cap = {
-	    opt, stretch, audio, mp4 ? (FrameSink &)encoder : png, mp4 ? &encoder : nullptr, settings,
-	    {},  0,       0};
+	bool video = opt.png_dir.empty();
+	EncoderSettings settings = {opt.output,   opt.width,  opt.height, opt.fps,     audio.channels(),
+	                            audio.rate(), opt.preset, opt.crf,    opt.bitrate, opt.x264_preset};
+	std::vector<std::string> ffmpeg_args;
+	if(video && opt.segments) {
+		CaptureStretch seg = stretch;
+		SegmentTags tags = {opt.segment,        opt.segments, seg.first, seg.first + seg.frames,
+		                    stretch_tag(whole), "",           opt.preset};
+		ffmpeg_args = segment_arguments(settings, tags);
+	} else if(video) {
+		ffmpeg_args = capture_arguments(settings);
+	}
+	Capture cap = {opt,
+	               stretch,
+	               audio,
+	               video ? (FrameSink &)encoder : png,
+	               video ? &encoder : nullptr,
+	               ffmpeg_args,
+	               {},
+	               0,
+	               0};
 	int status = capture_show(cap);
 	destroy_capture_context();
 	return status;

@@ -15,24 +15,28 @@ PngFrameWriter::~PngFrameWriter()
 	finish();
 }
 
-bool PngFrameWriter::start(const std::string &dir_name, int w, int h, int channels, int rate)
+bool PngFrameWriter::start(const std::string &dir_name, int w, int h, int channels, int rate,
+                           long first)
 {
 	dir = dir_name;
 	width = w;
 	height = h;
+	frames = first;
 
 	if(mkdir(dir.c_str(), 0777) == -1 && errno != EEXIST) {
 		error_ = "cannot make the folder " + dir + ": " + strerror(errno);
 		return false;
 	}
-	std::string path = dir + "/audio.wav";
-	SF_INFO info = {};
-	info.samplerate = rate;
-	info.channels = channels;
-	info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-	if(!(wav = sf_open(path.c_str(), SFM_WRITE, &info))) {
-		error_ = "cannot write " + path + ": " + sf_strerror(nullptr);
-		return false;
+	if(channels) {
+		std::string path = dir + "/audio.wav";
+		SF_INFO info = {};
+		info.samplerate = rate;
+		info.channels = channels;
+		info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+		if(!(wav = sf_open(path.c_str(), SFM_WRITE, &info))) {
+			error_ = "cannot write " + path + ": " + sf_strerror(nullptr);
+			return false;
+		}
 	}
 	// the show's drawing keeps llvmpipe's threads busy too: half the cores, from 2 to 8
 	unsigned count = std::min(8u, std::max(2u, std::thread::hardware_concurrency() / 2));
@@ -118,6 +122,7 @@ bool PngFrameWriter::write_frame(const unsigned char *rgba)
 
 bool PngFrameWriter::write_audio(const short *pcm, long pcm_frames)
 {
+	if(!wav) return true; // a segment's frames: the sound is written once, for the whole
 	if(sf_writef_short(wav, pcm, pcm_frames) != pcm_frames) {
 		error_ = "cannot write " + dir + "/audio.wav: " + sf_strerror(wav);
 		return false;

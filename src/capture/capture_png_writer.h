@@ -19,8 +19,10 @@ class PngFrameWriter : public FrameSink {
   public:
 	~PngFrameWriter() override;
 
-	// Makes the folder if it is not there and opens the WAV: false if either fails.
-	bool start(const std::string &dir, int width, int height, int channels, int rate);
+	// Makes the folder if it is not there and opens the WAV: false if either fails. The
+	// frames are numbered from first; with no channels there is no WAV (a segment's frames).
+	bool start(const std::string &dir, int width, int height, int channels, int rate,
+	           long first = 0);
 	bool write_frame(const unsigned char *rgba) override;
 	bool write_audio(const short *pcm, long frames) override;
 	bool finish() override; // after every frame handed over is on disk

@@ -5,22 +5,42 @@
 
 #include "dsys.h"
 
+std::string FrameRate::text() const
+{
+	return den == 1 ? std::to_string(num) : std::to_string(num) + "/" + std::to_string(den);
+}
+
+// a / b rounded half up, for a >= 0 and b > 0
+static long long divide_rounded(long long a, long long b)
+{
+	return (2 * a + b) / (2 * b);
+}
+
 unsigned int CaptureStretch::frame_msec(long k) const
 {
-	return (unsigned int)std::llround(from * 1000.0 + k * 1000.0 / fps);
+	long long n = first + k;
+	return (unsigned int)(std::llround(from * 1000.0) +
+	                      divide_rounded(n * 1000 * fps.den, fps.num));
 }
 
 long CaptureStretch::sample_at(long k, int rate) const
 {
-	return (long)std::llround(from * rate + k * (double)rate / fps);
+	long long n = first + k;
+	return (long)(std::llround(from * rate) + divide_rounded(n * rate * fps.den, fps.num));
 }
 
-CaptureStretch make_stretch(double from, double to, int fps, float duration)
+CaptureStretch CaptureStretch::segment(int k, int n) const
+{
+	long begin = frames * k / n, end = frames * (k + 1) / n;
+	return {from, fps, end - begin, first + begin};
+}
+
+CaptureStretch make_stretch(double from, double to, FrameRate fps, float duration)
 {
 	CaptureStretch stretch = {from, fps, 0};
 	for(;;) {
 		long k = stretch.frames;
-		if(to >= 0 && from + (double)k / fps >= to) break;
+		if(to >= 0 && from + (double)(k * fps.den) / fps.num >= to) break;
 		// the timeline stops at the first update whose time reaches its duration
 		if(dsys_msec_to_dtime(stretch.frame_msec(k)) >= duration) break;
 		stretch.frames++;

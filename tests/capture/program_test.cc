@@ -175,17 +175,19 @@ TEST(Capture, BadOptionsAreRefusedWithStatusTwoBeforeAnyWork)
 	};
 	const Case cases[] = {
 	    {{"--fps", "0"},
-	     "--fps: expected a whole number of frames per second from 1 to 240, got '0'"},
+	     "--fps: expected a whole number of frames per second from 1 to 240, or a ratio such as "
+	     "30000/1001, got '0'"},
 	    {{"--fps", "241"}, "--fps: expected a whole number"},
 	    {{"--fps=29.97"}, "--fps: expected a whole number"},
 	    {{"--fps", "abc"},
-	     "--fps: expected a whole number of frames per second from 1 to 240, got 'abc'"},
+	     "--fps: expected a whole number of frames per second from 1 to 240, or a ratio such as "
+	     "30000/1001, got 'abc'"},
 	    {{"--size", "1280"}, "--size: expected WIDTHxHEIGHT in pixels"},
 	    {{"--size", "0x720"}, "--size: expected WIDTHxHEIGHT"},
 	    {{"--size", "1280x-2"}, "--size: expected WIDTHxHEIGHT"},
 	    {{"--size", "20000x100"}, "--size: expected WIDTHxHEIGHT in pixels, each from 1 to 16384"},
 	    {{"--size", "1281x720"},
-	     "--size: an MP4 (yuv420p) needs an even width and height, got 1281x720"},
+	     "--size: a video (yuv420p) needs an even width and height, got 1281x720"},
 	    {{"--from", "-1"}, "--from: expected seconds of show time (0 or more), got '-1'"},
 	    {{"--from", "1e999"}, "--from: expected seconds"},
 	    {{"--to", "soon"}, "--to: expected seconds"},
@@ -196,8 +198,8 @@ TEST(Capture, BadOptionsAreRefusedWithStatusTwoBeforeAnyWork)
 	    {{"-o", ""}, "-o: needs a name"},
 	    {{"-o", "a.mp4", "--png", "frames"}, "-o and --png: choose one output"},
 	    {{"--fps"}, "option --fps needs a value"},
-	    {{"--bogus"}, "unknown or ambiguous option: --bogus"},
-	    {{"-x"}, "unknown or ambiguous option: -x"},
+	    {{"--bogus"}, "unknown option: --bogus"},
+	    {{"-x"}, "unknown option: -x"},
 	    {{"stray"}, "unexpected argument: 'stray'"},
 	};
 	fs::path dir = make_scratch_dir("bad_options");
@@ -269,7 +271,8 @@ TEST(Capture, FailuresGiveAClearMessageAndStatusOne)
 		     fs::create_directories(d / "full");
 		     fs::create_symlink("/dev/full", d / "full/frame_000000.png");
 	     },
-	     {"--size", "64x36", "--to", "0.1", "--png", "full"},
+	     // one process: side by side, frames are made aside and renamed over the link
+	     {"--size", "64x36", "--to", "0.1", "--png", "full", "--jobs", "1"},
 	     no_display,
 	     "cannot write full/frame_000000.png: No space left on device"},
 	    {"no context at all",

@@ -1,0 +1,27 @@
+// Segments made one by one (here side by side, or on other machines) joined into the
+// final video: their frames copied as they are, through ffmpeg's concat demuxer, and the
+// sound of the whole stretch decoded once and encoded once, so no encoder start-up lands
+// at a join. The output appears whole or not at all.
+#ifndef CAPTURE_JOIN_H_
+#define CAPTURE_JOIN_H_
+
+#include <string>
+#include <vector>
+
+struct JoinRequest {
+	std::vector<std::string> segments; // every segment of one stretch, in any order
+	std::string output;                // "-": Matroska on stdout
+	std::string soundtrack;
+	std::string work_dir; // for the list of segments; empty: the system's temporary folder
+	// The segments of an interrupted capture: those after the first short one are left out.
+	bool up_to_first_short = false;
+};
+
+// False with the reason. *frames: the frames the output holds. A regular file is written
+// under a temporary name beside it and renamed; stdout or a device is written directly.
+bool join_segments(const JoinRequest &request, long *frames, std::string *error);
+
+// stdout, or a name that is there but not a regular file (a device, a pipe)
+bool writes_in_place(const std::string &output);
+
+#endif
