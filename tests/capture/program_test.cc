@@ -201,6 +201,35 @@ TEST(Capture, BadOptionsAreRefusedWithStatusTwoBeforeAnyWork)
 	    {{"--bogus"}, "unknown option: --bogus"},
 	    {{"-x"}, "unknown option: -x"},
 	    {{"stray"}, "unexpected argument: 'stray'"},
+	    // long options are never abbreviated: a typo must not start a long capture
+	    {{"--fp", "30"}, "unknown option: --fp (options are not abbreviated: did you mean --fps?)"},
+	    {{"--qu"}, "unknown option: --qu (options are not abbreviated: did you mean --quiet?)"},
+	    {{"--quiet=yes"}, "option --quiet takes no value"},
+	    {{"--fps", "30000/0"}, "--fps: expected a whole number"},
+	    {{"--fps", "1/2"}, "--fps: expected a whole number"},
+	    {{"--fps", "241000/1000"}, "--fps: expected a whole number"},
+	    {{"-o", "show.avi"},
+	     "-o: the name's ending chooses the container: .mp4, .mkv or .mov (or '-' for Matroska on "
+	     "stdout), got 'show.avi'"},
+	    {{"--preset", "archive", "-o", "a.mp4"},
+	     "--preset archive writes FFV1 and FLAC, which need Matroska: name the output .mkv"},
+	    {{"--preset", "best"}, "--preset: expected standard, party or archive, got 'best'"},
+	    {{"--crf", "52"}, "--crf: expected a whole number from 0 to 51, got '52'"},
+	    {{"--crf", "20", "--bitrate", "5M"}, "--crf and --bitrate: choose one"},
+	    {{"--preset", "party", "--crf", "20"}, "--preset party sets a bit rate"},
+	    {{"--bitrate", "fast"}, "--bitrate: expected bits per second from 10k to 1000M"},
+	    {{"--x264-preset", "quick"},
+	     "--x264-preset: expected one of ultrafast, superfast, veryfast, faster, fast, medium, "
+	     "slow, slower, veryslow, placebo, got 'quick'"},
+	    {{"--png", "f", "--crf", "10"}, "--png writes frames as they are"},
+	    {{"--jobs", "0"}, "--jobs: expected a whole number of processes from 1 to 64, got '0'"},
+	    {{"--segment", "4/3"}, "--segment: expected K/N with 1 <= K <= N (e.g. 2/8), got '4/3'"},
+	    {{"--segment", "1/3", "-o", "s.mkv"}, "-o: a segment is written as NUT"},
+	    {{"--segment", "1/3", "--jobs", "2"}, "--jobs and --segment"},
+	    {{"--fps", "10", "--from", "10", "--to", "10.2", "--segment", "1/3"},
+	     "--segment 1/3: the stretch has only 2 frames"},
+	    {{"--join"}, "--join: name the segment files to join"},
+	    {{"--join", "a.nut", "--preset", "party"}, "--join takes the segments as they were made"},
 	};
 	fs::path dir = make_scratch_dir("bad_options");
 	for(const Case &c : cases) {
