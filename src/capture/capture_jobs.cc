@@ -89,6 +89,7 @@ struct Job {
 	int err_fd = -1;
 	std::string pending, said; // a part line, and the lines other than progress
 	bool echo = false;         // its notes shown as they come, for the whole capture
+	bool asked_to_stop = false;
 	long done = 0;
 	int status = 0;
 };
@@ -135,8 +136,10 @@ static void watch(std::vector<Job> &jobs, ProgressLine &progress,
 			if(j.err_fd >= 0) fds.push_back({j.err_fd, POLLIN, 0});
 		if(fds.empty()) return;
 		if((*interrupted || *stop) && !stopping) {
-			for(Job &j : jobs)
+			for(Job &j : jobs) {
 				if(j.err_fd >= 0) kill(j.pid, SIGINT);
+				j.asked_to_stop = j.err_fd >= 0;
+			}
 			stopping = true;
 		}
 		if(poll(fds.data(), fds.size(), 1000) == -1 && errno != EINTR) return;
@@ -270,19 +273,28 @@ int capture_in_jobs(const CaptureOptions &opt, const CaptureStretch &whole, int 
 	for(const Job &j : jobs)
 		rendered += j.done;
 
-	// the segment that failed first: the others were stopped after it (status 130)
+	// the segment that failed by itself, rather than one stopped after it
 	const Job *failed = nullptr;
 	for(const Job &j : jobs) {
 		if(!ok || (j.pid > 0 && succeeded(j, *interrupted))) continue;
-		bool stopped = WIFEXITED(j.status) && WEXITSTATUS(j.status) == 130;
-		if(!failed || (!stopped && WIFEXITED(failed->status) && WEXITSTATUS(failed->status) == 130))
-			failed = &j;
+		if(*interrupted && j.asked_to_stop) continue; // stopped before it had begun
+		if(!failed || (failed->asked_to_stop && !j.asked_to_stop)) failed = &j;
 	}
-	if(const Job *f = failed) {
-		const Job &j = *f;
-		fputs(j.said.c_str(), stderr);
-		error = "segment " + std::to_string(j.k) + "/" + std::to_string(n) + " failed (" +
-		        exit_text(j.status) + ")";
+	if(failed) {
+		fputs(failed->said.c_str(), stderr);
+		error = "segment " + std::to_string(failed->k) + "/" + std::to_string(n) + " failed (" +
+		        exit_text(failed->status) + ")";
+		ok = false;
+	}
+	// after a Ctrl-C, the segments up to the first that has nothing to show
+	for(size_t i = 0; i < jobs.size() && *interrupted; i++) {
+		if(!succeeded(jobs[i], true)) {
+			segment_files.resize(i);
+			break;
+		}
+	}
+	if(ok && segment_files.empty()) {
+		error = "no frames were captured";
 		ok = false;
 	}
 	long frames = 0;

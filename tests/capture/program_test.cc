@@ -13,36 +13,11 @@
 #include <thread>
 
 #include "capture_run.h"
+#include "probe.h"
 #include "soundtrack_pcm.h"
 #include "wav_file.h"
 
 static const std::string soundtrack = std::string(GOURDFALL_SOURCE_DIR) + "/data/duskmoor.ogg";
-
-// ffprobe's view of one stream: "v:0" or "a:0" -> key=value of every entry asked for
-static std::map<std::string, std::string> probe(const fs::path &file, const std::string &stream)
-{
-	std::string cmd = "ffprobe -v error -count_frames -select_streams " + stream +
-	                  " -show_entries stream=codec_name,pix_fmt,width,height,r_frame_rate,"
-	                  "avg_frame_rate,nb_read_frames,duration,start_time,sample_rate,channels"
-	                  " -of default=noprint_wrappers=1 '" +
-	                  file.string() + "'";
-	std::map<std::string, std::string> entries;
-	FILE *p = popen(cmd.c_str(), "r");
-	char line[256];
-	while(p && fgets(line, sizeof line, p)) {
-		std::string s = line;
-		size_t eq = s.find('=');
-		if(eq != std::string::npos) entries[s.substr(0, eq)] = s.substr(eq + 1, s.size() - eq - 2);
-	}
-	if(p) pclose(p);
-	return entries;
-}
-
-static double number(const std::map<std::string, std::string> &m, const char *key)
-{
-	auto it = m.find(key);
-	return it == m.end() ? NAN : atof(it->second.c_str());
-}
 
 // The frame sizes a capture must take, each for a frame or three.
 TEST(Capture, HeadlessFramesHaveTheExpectedCountAndSize)
