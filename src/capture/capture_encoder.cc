@@ -64,7 +64,20 @@ bool check_encoder_ready(const std::string &output, std::string *error)
 		*error = ffmpeg_missing;
 		return false;
 	}
-	return output_writable(output, error);
+	return output == "-" || output_writable(output, error);
+}
+
+static int stream_fd = -1; // the standard output we started with, once reserved
+
+bool reserve_stdout_for_stream(std::string *error)
+{
+	// above 3, which the sound's pipe takes in ffmpeg
+	stream_fd = fcntl(1, F_DUPFD_CLOEXEC, 10);
+	if(stream_fd == -1 || dup2(2, 1) == -1) {
+		*error = std::string("cannot keep the standard output for the stream: ") + strerror(errno);
+		return false;
+	}
+	return true;
 }
 
 FfmpegEncoder::~FfmpegEncoder()
@@ -78,6 +91,7 @@ static void exec_ffmpeg(char **argv, int video_in, int audio_in)
 	setpgid(0, 0);
 	signal(SIGPIPE, SIG_DFL);
 	signal(SIGINT, SIG_DFL);
+	if(stream_fd >= 0) dup2(stream_fd, 1);
 	if(video_in >= 0) dup2(video_in, 0);
 	if(audio_in < 0) {
 	} else if(audio_in == 3) {

@@ -17,6 +17,10 @@
 #include "capture_encoding.h"
 #include "capture_sink.h"
 
+// For "-o -": keeps our standard output for ffmpeg's stream alone and points our own at
+// standard error, so that nothing printed along the way lands in the video.
+bool reserve_stdout_for_stream(std::string *error);
+
 // Checks, before any work: ffmpeg is on PATH and the output can be written.
 bool check_encoder_ready(const std::string &output, std::string *error);
 

@@ -196,12 +196,13 @@ static std::vector<std::string> video_codec(const EncoderSettings &s)
 	                                 "-c:v",    "libx264",
 	                                 "-preset", s.x264.empty() ? "fast" : s.x264};
 	if(s.preset == Preset::party) {
-		long rate = s.bitrate ? s.bitrate : party_bitrate(s.width, s.height);
-		long ceiling = party_ceiling(rate);
-		append(&args,
-		       {"-profile:v", "main", "-level", h264_level(s.width, s.height, s.fps, ceiling),
-		        "-b:v", std::to_string(rate), "-maxrate", std::to_string(ceiling), "-bufsize",
-		        std::to_string(2 * ceiling)});
+		// a constant bit rate, padded where the picture is simple, so that a party's floor
+		// holds for every stretch
+		long bits = s.bitrate ? s.bitrate : party_bitrate(s.width, s.height);
+		std::string rate = std::to_string(bits);
+		append(&args, {"-profile:v", "main", "-level", h264_level(s.width, s.height, s.fps, bits),
+		               "-b:v", rate, "-minrate", rate, "-maxrate", rate, "-bufsize", rate,
+		               "-x264-params", "nal-hrd=cbr"});
 	} else if(s.bitrate) {
 		append(&args, {"-b:v", std::to_string(s.bitrate)});
 	} else {

@@ -204,6 +204,9 @@ int main(int argc, char **argv)
 
 	// a dead ffmpeg shows as EPIPE on the next write, not as a signal that ends the capture
 	signal(SIGPIPE, SIG_IGN);
+	if(opt.png_dir.empty() && opt.output == "-" && !reserve_stdout_for_stream(&error)) {
+		return fail(error);
+	}
 	if(opt.joining) {
 		long frames;
 		if(!join_segments({opt.join, opt.output, soundtrack_file, "", false}, &frames, &error)) {

@@ -67,7 +67,7 @@ pid_t start_process(const std::vector<std::string> &argv,
                     const std::vector<std::pair<std::string, std::string>> &env, int err_fd,
                     std::string *error)
 {
-	return spawn(argv, env, -1, err_fd, true, error);
+	return spawn(argv, env, err_fd, err_fd, true, error);
 }
 
 std::string exit_text(int status)

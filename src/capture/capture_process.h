@@ -9,8 +9,8 @@
 #include <vector>
 
 // Starts argv[0] (searched on PATH) with these variables set on top of ours, in a process
-// group of its own (a Ctrl-C then reaches only us, to pass on once), its standard error
-// into err_fd; -1 with the reason in *error if it could not be started.
+// group of its own (a Ctrl-C then reaches only us, to pass on once), its standard output
+// and error into err_fd; -1 with the reason in *error if it could not be started.
 pid_t start_process(const std::vector<std::string> &argv,
                     const std::vector<std::pair<std::string, std::string>> &env, int err_fd,
                     std::string *error);

@@ -369,16 +369,16 @@ TEST(CaptureEncoding, PartyLevelFitsSizeRateAndBitRate)
 	    // 720p: 3600 macroblocks, 216000 a second at 60 fps: 3.2
 	    {1280, 720, 60, "3.2", 6000000},
 	    {1280, 720, 30, "3.1", 6000000},
-	    // small frames still need level 3 for the 9 Mb/s ceiling of the 6 Mb/s floor
+	    // small frames still need level 3 for the 6 Mb/s floor
 	    {320, 180, 30, "3", 6000000},
-	    // 2160p: 32400 macroblocks, 40 Mb/s with a 60 Mb/s ceiling; at 60 fps 1944000 a second
+	    // 2160p: 32400 macroblocks at 40 Mb/s; at 60 fps 1944000 a second
 	    {3840, 2160, 30, "5.1", 40000000},
 	    {3840, 2160, 60, "5.2", 40000000},
 	};
 	for(const Case &c : cases) {
 		long rate = party_bitrate(c.width, c.height);
 		EXPECT_EQ(rate, c.bitrate) << c.width << "x" << c.height;
-		EXPECT_EQ(h264_level(c.width, c.height, c.fps, party_ceiling(rate)), c.level)
+		EXPECT_EQ(h264_level(c.width, c.height, c.fps, rate), c.level)
 		    << c.width << "x" << c.height << " at " << c.fps.text();
 	}
 	EXPECT_EQ(h264_level(16384, 16384, 60, 1000000), ""); // beyond every level
