@@ -136,17 +136,46 @@ TEST(CaptureProgress, TextGivesFramesRateAndTimeLeft)
 {
 	struct Case {
 		long done, total;
-		double elapsed;
+		double fps;
 		const char *text;
 	};
 	const Case cases[] = {
 	    {0, 6480, 0, "frame 0/6480 (0.0%), 0.0 fps, time left unknown"},
-	    {120, 6480, 5, "frame 120/6480 (1.9%), 24.0 fps, 4:25 left"},
-	    {60, 60, 2.5, "frame 60/60 (100.0%), 24.0 fps, 0:00 left"},
-	    {10, 7210, 1, "frame 10/7210 (0.1%), 10.0 fps, 12:00 left"},
+	    {120, 6480, 24, "frame 120/6480 (1.9%), 24.0 fps, 4:25 left"},
+	    {60, 60, 24, "frame 60/60 (100.0%), 24.0 fps, 0:00 left"},
+	    {10, 7210, 10, "frame 10/7210 (0.1%), 10.0 fps, 12:00 left"},
 	};
 	for(const Case &c : cases) {
-		EXPECT_EQ(progress_text(c.done, c.total, c.elapsed), c.text);
+		EXPECT_EQ(progress_text(c.done, c.total, c.fps), c.text);
+	}
+}
+
+// A capture at 10 fps for 60 s that slows to 2 fps: the rate over the last 20 s follows,
+// where the average since the start would still say 8 fps at 80 s.
+TEST(CaptureProgress, RateFollowsTheLastTwentySeconds)
+{
+	struct Case {
+		double at;
+		double fps;
+	};
+	const Case cases[] = {
+	    {0, 0},   // one moment: no rate yet
+	    {10, 10}, // 100 frames in 10 s
+	    {60, 10}, // 400 to 600 from 40 s to 60 s
+	    {65, 8},  // 450 (at 45 s) to 610: 160 in 20 s
+	    {80, 2},  // 600 to 640: the new speed alone
+	    {100, 2},
+	};
+	RecentRate rate(20);
+	double t = 0;
+	long done = 0;
+	for(const Case &c : cases) {
+		for(; t < c.at; t += 0.5) {
+			rate.add(t, done);
+			done += t < 60 ? 5 : 1;
+		}
+		rate.add(t, done);
+		EXPECT_NEAR(rate.fps(), c.fps, 1e-9) << "at " << c.at << " s";
 	}
 }
 
