@@ -30,6 +30,9 @@ function(gourdfall_public_headers name)
   foreach(header ${ARGN})
     get_filename_component(header_name ${header} NAME)
     configure_file(${header} ${include_dir}/${header_name} COPYONLY)
+    # the include map's record of whose header this is
+    get_filename_component(header ${header} ABSOLUTE)
+    set_property(TARGET ${name} APPEND PROPERTY GOURDFALL_HEADERS ${header})
   endforeach()
   target_include_directories(${name} PUBLIC
     $<BUILD_INTERFACE:${include_dir}>

@@ -8,8 +8,10 @@ int main()
 	img_init(&img);
 	if(img_set_pixels(&img, 2, 1, IMG_FMT_RGB24, nullptr) == -1) return 1;
 	img_setpixel4i(&img, 1, 0, 255, 51, 0, 255);
-	if(img_save(&img, "picta_example.png") == -1 || img_load(&img, "picta_example.png") == -1)
+	if(img_save(&img, "picta_example.png") == -1 || img_load(&img, "picta_example.png") == -1) {
+		fprintf(stderr, "picta_example.png: %s\n", img_failure_reason());
 		return 1;
+	}
 	img_to_float(&img);
 	float r, g, b, a;
 	img_getpixel4f(&img, 1, 0, &r, &g, &b, &a);

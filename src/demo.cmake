@@ -1,25 +1,29 @@
 # The show itself: a library of its world, frame and input code, so tests can render
-# chosen moments, and the program that runs it. The only users of GLUT.
+# chosen moments, and the program that runs it. Of the library only demo_input.cc
+# calls GLUT; the capture, tests and benchmarks open their own windows with it too.
 find_package(GLUT REQUIRED)
 find_package(Threads REQUIRED)
 
 add_library(demo STATIC
-  # global state and start-up options
+  # global state, start-up options and the allocator setting
   ${CMAKE_CURRENT_LIST_DIR}/demo_state.cc
   ${CMAKE_CURRENT_LIST_DIR}/opt.cc
+  ${CMAKE_CURRENT_LIST_DIR}/demo_memory.cc
   # world construction
   ${CMAKE_CURRENT_LIST_DIR}/demo_world.cc
-  # frame drawing, window and input
+  # drawing: frames, moments, the warm-up and the projection
   ${CMAKE_CURRENT_LIST_DIR}/demo_frame.cc
+  # GLUT's callbacks: display, window and input
   ${CMAKE_CURRENT_LIST_DIR}/demo_input.cc
 )
 # its headers name linea types and hold the engine, timeline and music objects
 target_link_libraries(demo
   PUBLIC gourdfall::linea engine dsys audio
-  PRIVATE procgen OpenGL::GL OpenGL::GLU GLEW::GLEW GLUT::GLUT Threads::Threads)
+  PRIVATE procgen gourdfall::picta OpenGL::GL OpenGL::GLU GLEW::GLEW GLUT::GLUT Threads::Threads)
 # not installed: the show is no library, but its consumers (main, tests) see only its headers
 gourdfall_public_headers(demo
   ${CMAKE_CURRENT_LIST_DIR}/demo_state.h
+  ${CMAKE_CURRENT_LIST_DIR}/demo_memory.h
   ${CMAKE_CURRENT_LIST_DIR}/demo_world.h
   ${CMAKE_CURRENT_LIST_DIR}/demo_frame.h
   ${CMAKE_CURRENT_LIST_DIR}/demo_input.h

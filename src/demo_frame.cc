@@ -1,24 +1,29 @@
-// One frame: timeline, camera swing and shake, the scene, then the pumpkin's glow.
+// One frame: timeline, camera swing and shake, the scene, then the pumpkin's glow;
+// the warm-up and the projection the frames are drawn with.
 #include "demo_frame.h"
-#include "demo_input.h"
 #include "demo_state.h"
-#include "demo_world.h"
-
-#include <malloc.h>
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
-#include <cstdlib>
 
 #include <GL/glew.h>
-#include <GL/freeglut.h>
 
 #include "dsys.h"
-#include "light.h"
+#include "linea.h"
 #include "mesh.h"
 #include "object.h"
 #include "scene.h"
+
+void set_projection(int w, int h)
+{
+	// a window shrunk to no height keeps a one-pixel aspect instead of dividing by 0
+	float aspect = (float)w / (float)(h > 0 ? h : 1);
+
+	glViewport(0, 0, w, h);
+	glMatrixMode(GL_PROJECTION);
+	glLoadIdentity();
+	gluPerspective(50.0, aspect, 0.5, 500.0);
+}
 
 // Camera swing from the clock; shake strength from whichever ramp is running.
 static void animate_camera(float sec, float offs[3])
@@ -119,16 +124,18 @@ void warm_up_frame()
 	// frame; one glow shell stands for all, as they differ only in their material's alpha
 	GLint viewport[4];
 	glGetIntegerv(GL_VIEWPORT, viewport);
-	reshape(viewport[2], viewport[3]);
+	set_projection(viewport[2], viewport[3]);
 	glViewport(0, 0, std::max(1, viewport[2] / 16), std::max(1, viewport[3] / 16));
+
+	// the swing writes the camera; a button held before the first frame must freeze
+	// the camera where start-up left it, not at the warm-up's moment
+	const float theta = cam_theta, phi = cam_phi;
 	place_camera(0);
+	cam_theta = theta;
+	cam_phi = phi;
 
 	// object by object: the scene's own draw reports itself once, at the first frame
-	const std::vector<Light *> &lights = scn->get_lights();
-	for(int i = 0; i < (int)lights.size() && i < 8; i++) {
-		glEnable(GL_LIGHT0 + i);
-		lights[i]->setup(i);
-	}
+	scn->setup_lights();
 	for(const Object *obj : scn->get_objects()) {
 		obj->draw();
 	}
@@ -145,24 +152,4 @@ bool draw_frame(unsigned int msec)
 	}
 	draw_moment((float)msec / 1000.0f);
 	return true;
-}
-
-void display()
-{
-	if(!draw_frame(glutGet(GLUT_ELAPSED_TIME))) {
-		cleanup();
-		exit(0);
-	}
-	glutSwapBuffers();
-#ifdef __APPLE__
-	assert(glGetError() == GL_NO_ERROR);
-#else
-	assert(glGetError() == 0);
-#endif
-}
-
-void keep_frame_memory()
-{
-	mallopt(M_TRIM_THRESHOLD, 256 << 20);
-	mallopt(M_MMAP_THRESHOLD, 32 << 20);
 }

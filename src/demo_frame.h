@@ -1,6 +1,10 @@
-// Drawing one frame of the show.
+// Drawing the show: its frames, its moments, the start-up warm-up and the projection.
 #ifndef DEMO_FRAME_H_
 #define DEMO_FRAME_H_
+
+// Sets the viewport to w x h pixels and the show's perspective for that aspect.
+// Leaves the projection matrix current.
+void set_projection(int w, int h);
 
 // Advances the timeline to msec and draws that moment into the back buffer.
 // Returns false, drawing nothing, once the timeline has run out.
@@ -11,13 +15,7 @@ void draw_moment(float sec);
 
 // Draws the show's first moment into the back buffer without showing it, so the
 // driver compiles and uploads now rather than on the first frame. Leaves the
-// timeline alone.
+// timeline and the camera alone. Call once the world is built.
 void warm_up_frame();
-
-void display(); // GLUT's display callback: draw_frame at GLUT's clock, then swap
-
-// Every frame the driver allocates and frees the same large blocks; by default glibc hands
-// them back to the system each time and faults them in again. Call once, at the start.
-void keep_frame_memory();
 
 #endif

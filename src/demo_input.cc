@@ -1,15 +1,31 @@
-// Window and input callbacks: the user may quit, toggle full screen and
-// wireframe, and steer the camera while a mouse button is held.
+// GLUT's callbacks: frames at GLUT's clock; the user may quit, toggle full screen
+// and wireframe, and steer the camera while a mouse button is held.
 #include "demo_input.h"
+#include "demo_frame.h"
 #include "demo_state.h"
 #include "demo_world.h"
 
+#include <cassert>
 #include <cstdlib>
 
 #include <GL/glew.h>
 #include <GL/freeglut.h>
 
 #include "opengl.h"
+
+void display()
+{
+	if(!draw_frame(glutGet(GLUT_ELAPSED_TIME))) {
+		cleanup();
+		exit(0);
+	}
+	glutSwapBuffers();
+#ifdef __APPLE__
+	assert(glGetError() == GL_NO_ERROR);
+#else
+	assert(glGetError() == 0);
+#endif
+}
 
 void idle()
 {
@@ -18,13 +34,7 @@ void idle()
 
 void reshape(int x, int y)
 {
-	// a window shrunk to no height keeps a one-pixel aspect instead of dividing by 0
-	float aspect = (float)x / (float)(y > 0 ? y : 1);
-
-	glViewport(0, 0, x, y);
-	glMatrixMode(GL_PROJECTION);
-	glLoadIdentity();
-	gluPerspective(50.0, aspect, 0.5, 500.0);
+	set_projection(x, y);
 }
 
 void keyb(unsigned char key, int, int)

@@ -5,11 +5,9 @@
 #include "demo_state.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -23,6 +21,7 @@
 #include "meshgen.h"
 #include "object.h"
 #include "opengl.h"
+#include "picta2.h"
 #include "ovstream.h"
 #include "pnoise.h"
 #include "rng.h"
@@ -95,25 +94,11 @@ class SkinPainting {
 	std::vector<std::thread> workers;
 };
 
-// The image library only says that a file could not be read; the file system tells why,
-// for the line that names it.
-static const char *load_failure(const char *fname)
-{
-	struct stat st;
-	if(stat(fname, &st) == -1) return strerror(errno);
-	if(S_ISDIR(st.st_mode)) return strerror(EISDIR);
-	if(st.st_size == 0) return "empty file";
-	FILE *fp = fopen(fname, "rb");
-	if(!fp) return strerror(errno);
-	fclose(fp);
-	return "no image could be read from it";
-}
-
 // Loads the image and makes its texture, so a failure of either names the file.
 static bool load_image(Image *img, const char *fname)
 {
 	if(!img->load(fname)) {
-		fprintf(stderr, "failed to load image: %s: %s\n", fname, load_failure(fname));
+		fprintf(stderr, "failed to load image: %s: %s\n", fname, img_failure_reason());
 		delete img;
 		return false;
 	}

@@ -1,5 +1,6 @@
 // In-memory RGBA image with a lazily uploaded, mipmapped OpenGL texture, and
-// the whole-image operations used to paint procedural textures.
+// the whole-image operations used to paint procedural textures. The painting library
+// (imaging) holds all but texture(), which the engine adds: painting needs no GL.
 #ifndef IMAGE_H_
 #define IMAGE_H_
 
@@ -28,9 +29,9 @@ class Image {
 	bool load(const char *fname);
 	bool save(const char *fname) const;
 
-	// 0 for an empty image, or one the driver cannot make a texture of (too
-	// large). The image sits in the texture's corner at (0, 0):
-	// scale texture coordinates by width / texture_width() to span it.
+	// Needs the engine and a current GL context. 0 for an empty image, or one the
+	// driver cannot make a texture of (too large). The image sits in the texture's corner at (0,
+	// 0): scale texture coordinates by width / texture_width() to span it.
 	unsigned int texture() const;
 	int texture_width() const;
 	int texture_height() const;

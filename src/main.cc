@@ -5,8 +5,8 @@
 #include <GL/glew.h>
 #include <GL/freeglut.h>
 
-#include "demo_frame.h"
 #include "demo_input.h"
+#include "demo_memory.h"
 #include "demo_state.h"
 #include "demo_world.h"
 

@@ -5,7 +5,15 @@
 #include <stdio.h>
 #include "opengl.h"
 
-static int max_lights = -1;
+// GL_MAX_LIGHTS, asked for once per process
+static int light_limit()
+{
+	static int max_lights = -1;
+	if(max_lights == -1) {
+		glGetIntegerv(GL_MAX_LIGHTS, &max_lights);
+	}
+	return max_lights;
+}
 
 Scene::Scene() {}
 
@@ -36,14 +44,10 @@ void Scene::clear()
 	lights.clear();
 }
 
-void Scene::draw(unsigned int flags) const
+void Scene::setup_lights() const
 {
-	if(max_lights == -1) {
-		glGetIntegerv(GL_MAX_LIGHTS, &max_lights);
-		printf("max lights: %d\n", max_lights);
-	}
-
-	for(int i = 0; i < max_lights; i++) {
+	int limit = light_limit();
+	for(int i = 0; i < limit; i++) {
 		if(i < (int)lights.size()) {
 			glEnable(GL_LIGHT0 + i);
 			lights[i]->setup(i);
@@ -51,6 +55,16 @@ void Scene::draw(unsigned int flags) const
 			glDisable(GL_LIGHT0 + i);
 		}
 	}
+}
+
+void Scene::draw(unsigned int flags) const
+{
+	static bool reported = false;
+	if(!reported) {
+		printf("max lights: %d\n", light_limit());
+		reported = true;
+	}
+	setup_lights();
 
 	// objects sharing a mesh make a batch; at each new batch the driver is given
 	// what came before, so a software rasteriser draws it while the next is prepared

@@ -28,9 +28,13 @@ class Scene {
 	const std::vector<Light *> &get_lights() const { return lights; }
 
 	// Enables the first GL_MAX_LIGHTS lights, placed through the current
-	// model-view matrix, and draws the objects of the classes in flags
+	// model-view matrix, and disables the remaining slots.
+	void setup_lights() const;
+
+	// Sets up the lights and draws the objects of the classes in flags
 	// (DRAW_SOLID, DRAW_TRANSPARENT, DRAW_ALL) in insertion order; as white
-	// wireframes while the wireframe switch (opengl.h) is on.
+	// wireframes while the wireframe switch (opengl.h) is on. The first call
+	// reports GL_MAX_LIGHTS on stdout.
 	void draw(unsigned int flags) const;
 };
 

@@ -4,11 +4,13 @@
 #include <GL/glew.h>
 #include <assert.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <new>
 
 // Pending GL errors at these points can only come from a programming error.
@@ -101,26 +103,37 @@ unsigned int create_geometry_shader(const char *src)
 	return create_shader(src, GL_GEOMETRY_SHADER);
 }
 
+// Opening does not wait for a writer on a FIFO, and only a regular file is read: a FIFO or a
+// device would hold the start for ever, and a directory claims a size of 2^63 - 1 bytes.
+static FILE *open_regular(const char *fname, const char **reason)
+{
+	int fd = open(fname, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+	if(fd == -1) {
+		*reason = strerror(errno);
+		return nullptr;
+	}
+	struct stat st;
+	FILE *fp = nullptr;
+	if(fstat(fd, &st) == -1) {
+		*reason = strerror(errno);
+	} else if(S_ISDIR(st.st_mode)) {
+		*reason = strerror(EISDIR);
+	} else if(!S_ISREG(st.st_mode)) {
+		*reason = "not a regular file";
+	} else if(fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == -1 ||
+	          !(fp = fdopen(fd, "rb"))) {
+		*reason = strerror(errno);
+	}
+	if(!fp) close(fd);
+	return fp;
+}
+
 unsigned int load_shader(const char *fname, unsigned int sdr_type)
 {
-	FILE *fp = fopen(fname, "rb");
+	const char *reason;
+	FILE *fp = open_regular(fname, &reason);
 	if(!fp) {
-		fprintf(stderr, "failed to open shader %s: %s\n", fname, strerror(errno));
-		return 0;
-	}
-	// a directory opens too, and then claims a size of 2^63 - 1 bytes
-	struct stat st;
-	const char *reason = 0;
-	if(fstat(fileno(fp), &st) == -1) {
-		reason = strerror(errno);
-	} else if(S_ISDIR(st.st_mode)) {
-		reason = strerror(EISDIR);
-	} else if(!S_ISREG(st.st_mode)) {
-		reason = "not a regular file";
-	}
-	if(reason) {
 		fprintf(stderr, "failed to open shader %s: %s\n", fname, reason);
-		fclose(fp);
 		return 0;
 	}
 

@@ -12,7 +12,7 @@ unsigned int create_tessctl_shader(const char *src);
 unsigned int create_tesseval_shader(const char *src);
 unsigned int create_geometry_shader(const char *src);
 
-// Shaders read whole from a file: the shader name, or 0.
+// Shaders read whole from a regular file (FIFOs and devices are refused): the shader name, or 0.
 unsigned int load_shader(const char *fname, unsigned int sdr_type);
 unsigned int load_vertex_shader(const char *fname);
 unsigned int load_pixel_shader(const char *fname);

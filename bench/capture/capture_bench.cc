@@ -13,7 +13,7 @@
 #include "gl_context.h"
 
 #include "demo_frame.h"
-#include "demo_input.h"
+#include "demo_memory.h"
 #include "demo_world.h"
 
 static const double from = 10, seconds = 2; // a stretch with the camera shaking
@@ -46,7 +46,7 @@ static double live_fps()
 {
 	gl_test_context(1280, 720);
 	if(!init_world()) exit(1);
-	reshape(1280, 720);
+	set_projection(1280, 720);
 	draw_frame(0);
 	glFinish();
 

@@ -23,7 +23,7 @@
 #include <GL/freeglut.h>
 
 #include "demo_frame.h"
-#include "demo_input.h"
+#include "demo_memory.h"
 #include "demo_state.h"
 #include "demo_world.h"
 #include "dsys.h"
@@ -306,7 +306,7 @@ int main(int argc, char **argv)
 		fprintf(stderr, "run from the source root: data/ and sdr/ are read from there\n");
 		return 1;
 	}
-	reshape(width, height);
+	set_projection(width, height);
 	DirectFrame direct;
 
 	if(argc > 2 && strcmp(argv[1], "--dump") == 0) return dump_frames(argv[2]);

@@ -7,6 +7,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 #include "picta2.h"
+#include "failure.h"
 #include "format_modules.h"
 #include "stream_peek.h"
 
@@ -38,10 +39,13 @@ struct error_mgr {
 	jmp_buf jump;
 };
 
-// prints libjpeg's message and hands control back to the module
+// prints libjpeg's message, keeps it as the reason and hands control back to the module
 void error_exit(j_common_ptr cinfo)
 {
 	(*cinfo->err->output_message)(cinfo);
+	char msg[JMSG_LENGTH_MAX];
+	(*cinfo->err->format_message)(cinfo, msg);
+	img_fail("%s", msg);
 	longjmp(((error_mgr *)cinfo->err)->jump, 1);
 }
 

@@ -1,8 +1,10 @@
 // PNG module on libpng: 8-bit and 16-bit grey, RGB and RGBA; writes 8-bit files.
 #include <csetjmp>
+#include <cstdio>
 #include <cstdlib>
 #include <png.h>
 #include "picta2.h"
+#include "failure.h"
 #include "format_modules.h"
 #include "stream_peek.h"
 
@@ -29,6 +31,14 @@ void write_func(png_struct *png, png_byte *data, size_t len)
 }
 
 void flush_func(png_struct *) {}
+
+// libpng's message, printed as its own handler prints it, is also the reason of the failure
+[[noreturn]] void error_func(png_struct *png, const char *msg)
+{
+	fprintf(stderr, "libpng error: %s\n", msg);
+	img_fail("%s", msg);
+	png_longjmp(png, 1);
+}
 
 img_fmt pixmap_format(int color_type, int bit_depth, bool *known)
 {
@@ -71,7 +81,7 @@ void limit_memory(png_struct *png)
 
 int read(img_pixmap *img, img_io *io)
 {
-	png_struct *png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+	png_struct *png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, error_func, nullptr);
 	if(!png) return -1;
 	png_info *info = png_create_info_struct(png);
 	if(!info) {
@@ -95,6 +105,7 @@ int read(img_pixmap *img, img_io *io)
 	png_get_IHDR(png, info, &width, &height, &bit_depth, &color_type, nullptr, nullptr, nullptr);
 	bool known;
 	img_fmt fmt = pixmap_format(color_type, bit_depth, &known);
+	if(!known) img_fail("PNG colour type %d at %d bits is not supported", color_type, bit_depth);
 	if(!known || img_check_declared_size("PNG", width, height) == -1 ||
 	   img_set_pixels(img, width, height, fmt, nullptr) == -1) {
 		png_destroy_read_struct(&png, &info, nullptr);
@@ -139,7 +150,7 @@ int color_type_of(img_fmt fmt)
 
 int encode(img_pixmap *img, img_io *io)
 {
-	png_struct *png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+	png_struct *png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, error_func, nullptr);
 	if(!png) return -1;
 	png_info *info = png_create_info_struct(png);
 	if(!info) {

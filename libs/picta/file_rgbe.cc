@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "picta2.h"
+#include "failure.h"
 #include "format_modules.h"
 #include "stream_peek.h"
 #include "text_line.h"
@@ -31,6 +32,7 @@ int read_error()
 int format_error(const char *what)
 {
 	fprintf(stderr, "RGBE bad file format: %s\n", what);
+	img_fail("%s", what);
 	return -1;
 }
 
@@ -152,6 +154,7 @@ int read_pixels(img_io *io, float *dest, int width, int height)
 		}
 		if(!scanline && !(scanline = (unsigned char *)malloc(4 * (size_t)width))) {
 			fprintf(stderr, "RGBE error: %s\n", "unable to allocate buffer space");
+			img_fail("out of memory");
 			res = -1;
 			break;
 		}
@@ -178,10 +181,11 @@ int read(img_pixmap *img, img_io *io)
 	return read_pixels(io, (float *)img->pixels, width, height);
 }
 
-// read only; callers of the module table still find a function here
-int write(img_pixmap *, img_io *)
+// Read only; callers of the module table still find a function here. It is also the writer of
+// names whose suffix no module knows, so the reason is the name's suffix.
+int write(img_pixmap *img, img_io *)
 {
-	fprintf(stderr, "RGBE write error: %s\n", "the format cannot be written");
+	img_fail_no_writer(img->name);
 	return -1;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "picta2.h"
+#include "failure.h"
 #include "format_modules.h"
 
 namespace {
@@ -92,5 +93,6 @@ int img_check_declared_size(const char *format, long long width, long long heigh
 	if(width <= 0 || height <= 0 || width <= IMG_MAX_PIXELS / height) return 0;
 	fprintf(stderr, "picta: %s file declares %lld x %lld pixels, more than the %lld allowed\n",
 	        format, width, height, IMG_MAX_PIXELS);
+	img_fail("more pixels than allowed");
 	return -1;
 }

@@ -49,7 +49,13 @@ struct ftype_module {
 	int (*write)(img_pixmap *img, img_io *io); // null when the format cannot be written
 };
 
-// Pixmap lifecycle
+// Failures, failure.cc: why the calling thread's last failing call failed, as text ("no
+// such file", "not a regular file", "unrecognised format", "no writer for the suffix .bmp",
+// "more pixels than allowed", or libpng's and libjpeg's own message). Each thread has its
+// own; a success leaves it as it was; empty before the first failure.
+const char *img_failure_reason(void);
+
+// Pixmap lifecycle: pixmap.cc
 void img_init(img_pixmap *img);    // empty 0 x 0 RGBA32; previous contents are not released
 void img_destroy(img_pixmap *img); // release pixels and name
 img_pixmap *img_create(void);
@@ -60,7 +66,7 @@ int img_set_name(img_pixmap *img, const char *name); // null: no name
 int img_set_pixels(img_pixmap *img, int w, int h, img_fmt fmt, void *pix);
 int img_copy(img_pixmap *dest, img_pixmap *src); // pixels, size and format; not the name
 
-// Formats and conversion
+// Formats and conversion: convert.cc
 int img_set_format(img_pixmap *img, img_fmt fmt); // converts, or only sets fmt when empty
 int img_convert(img_pixmap *img, img_fmt tofmt);
 int img_to_float(img_pixmap *img);   // integer format to its float counterpart
@@ -68,7 +74,7 @@ int img_to_integer(img_pixmap *img); // float format to its integer counterpart
 int img_is_float(img_pixmap *img);
 int img_has_alpha(img_pixmap *img);
 
-// Single pixels: coordinates are not checked and must lie inside the image
+// Single pixels, pixel_access.cc: coordinates are not checked and must lie inside the image
 void img_setpixel(img_pixmap *img, int x, int y, void *pixel); // pixelsz raw bytes
 void img_getpixel(img_pixmap *img, int x, int y, void *pixel);
 void img_setpixel1i(img_pixmap *img, int x, int y, int pix);
@@ -80,27 +86,29 @@ void img_getpixel1f(img_pixmap *img, int x, int y, float *pix);
 void img_getpixel4i(img_pixmap *img, int x, int y, int *r, int *g, int *b, int *a);
 void img_getpixel4f(img_pixmap *img, int x, int y, float *r, float *g, float *b, float *a);
 
-// I/O callbacks
+// I/O callbacks: image_io.cc
 void img_io_set_user_data(img_io *io, void *uptr);
 void img_io_set_read_func(img_io *io, size_t (*read)(void *, size_t, void *));
 void img_io_set_write_func(img_io *io, size_t (*write)(void *, size_t, void *));
 void img_io_set_seek_func(img_io *io, long (*seek)(long, int, void *));
 
-// Reading: the format is recognised by content, never by name
+// Reading, image_io.cc: the format is recognised by content, never by name
 int img_read(img_pixmap *img, img_io *io);
 int img_read_file(img_pixmap *img, FILE *fp);
+// only a regular file is read: a FIFO or a device is refused without waiting on it
 int img_load(img_pixmap *img, const char *fname);
 void *img_load_pixels(const char *fname, int *xsz, int *ysz, img_fmt fmt);
 void img_free_pixels(void *pix);
 
-// Writing: the format is chosen by the suffix of the pixmap's name
+// Writing, image_io.cc: the format is chosen by the suffix of the pixmap's name
 int img_write(img_pixmap *img, img_io *io);
 int img_write_file(img_pixmap *img, FILE *fp);
 // written beside fname and renamed over it when complete: a failed save leaves fname as it was
 int img_save(img_pixmap *img, const char *fname);
 int img_save_pixels(const char *fname, void *pix, int xsz, int ysz, img_fmt fmt);
 
-// Format module registry, built on first use: RGBE, PPM, PNG, JPEG
+// Format module registry, modules.cc, built on first use: RGBE, PPM, PNG, JPEG, each in
+// its file_<format>.cc
 void img_modules_init(void);
 int img_register_module(ftype_module *mod); // added at the head
 ftype_module *img_find_format_module(img_io *io);

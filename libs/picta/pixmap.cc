@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "picta2.h"
+#include "failure.h"
 #include "pixel_size.h"
 
 void img_init(img_pixmap *img)
@@ -58,12 +59,17 @@ int img_set_pixels(img_pixmap *img, int w, int h, img_fmt fmt, void *pix)
 {
 	// sizes come from files: the byte count must be positive and fit the int-typed fields
 	int pixelsz = pixel_size(fmt);
-	if(w <= 0 || h <= 0 || pixelsz <= 0) return -1;
-	if((long long)w * h > INT_MAX / pixelsz) return -1;
+	if(w <= 0 || h <= 0 || pixelsz <= 0 || (long long)w * h > INT_MAX / pixelsz) {
+		img_fail("no pixmap can be %d x %d pixels of format %d", w, h, (int)fmt);
+		return -1;
+	}
 	size_t size = (size_t)w * h * pixelsz;
 
 	void *buf = calloc(size, 1);
-	if(!buf) return -1;
+	if(!buf) {
+		img_fail("out of memory");
+		return -1;
+	}
 	if(pix) memcpy(buf, pix, size);
 
 	free(img->pixels);

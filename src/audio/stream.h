@@ -1,5 +1,8 @@
 // Streaming playback through one OpenAL source fed by a background thread.
 // Subclasses decode blocks of 16-bit PCM on demand; the thread keeps eight buffers queued.
+// Words: a sample is one channel's value; a frame is one sample of every channel, and
+// counts (num_samples, sample_rate, positions) are in frames, as in OpenAL and Vorbis;
+// times in the interface are seconds into the file.
 #ifndef AUDIO_STREAM_H_
 #define AUDIO_STREAM_H_
 
@@ -8,6 +11,7 @@
 enum AUDIO_PLAYMODE { AUDIO_PLAYMODE_ONCE, AUDIO_PLAYMODE_LOOP };
 
 #define AUDIO_BUFFER_BYTES 5644 // 1411 stereo frames, about 32 ms at 44100 Hz
+#define AUDIO_NUM_BUFFERS 8     // blocks in flight, about 256 ms
 
 // One decoded block, handed from the decoder to the player.
 struct AudioStreamBuffer {
@@ -15,6 +19,13 @@ struct AudioStreamBuffer {
 	int num_samples;                  // frames, one sample per channel each
 	int channels;                     // 1 or 2
 	int sample_rate;                  // frames per second
+};
+
+// Where a queued block came from, so the heard sample can be placed in the file.
+struct AudioBlockOrigin {
+	double start; // seconds into the file of its first frame
+	int frames;
+	int rate;
 };
 
 class AudioStream {
@@ -32,10 +43,39 @@ class AudioStream {
 	bool thread_running; // that thread has not finished its shutdown
 	bool stopping;       // stop waits for that thread, which cuts the rest of the queue short
 
+	// The rest is guarded by mutex too. The buffers and the block belong to the thread's
+	// source; a seek refills them from the caller's thread.
+	bool paused;
+	unsigned int albuf[AUDIO_NUM_BUFFERS];
+	AudioStreamBuffer *block;
+	AudioBlockOrigin origin[AUDIO_NUM_BUFFERS]; // by buffer index
+	int queue_order[AUDIO_NUM_BUFFERS]; // buffer indices, oldest first, as OpenAL queues them
+	int queue_head, queue_len;
+	double span_start; // seconds: where the decoder was last put (0 by a rewind)
+	long span_frames;  // frames decoded since then
+	int span_rate;     // rate of the last block decoded, 0 before the first
+
 	void poll_loop();
-	int refill_played(const unsigned int *albuf, AudioStreamBuffer *block, int count, int *stale);
+	int refill_played(int count, int *stale);
 	int played_if_stopped();
+	bool play_out();
+	bool decode(AudioStreamBuffer *buf, AudioBlockOrigin *from);
+	bool next_block(AudioStreamBuffer *buf, AudioBlockOrigin *from);
+	void load_and_queue(int bidx, const AudioStreamBuffer *buf, const AudioBlockOrigin &from,
+	                    bool in_cycle);
+	void refill_from_seek();
+	void wrap_around();
+	bool queue(int bidx, const AudioBlockOrigin &from);
+	void forget_head();
+	double decoded_position() const;
 	static void *thread_func(void *arg);
+
+	// Decoder hooks for the seek, called with mutex held. Moves the decoder to the frame at
+	// `seconds`; false, with a message, where it cannot go. The base stream cannot seek.
+	virtual bool seek_decoder(double seconds);
+	// True once the decoder can go no further for a fault of the file: the end it reported
+	// is not the stream's end, so a looping stream ends there instead of rewinding.
+	virtual bool decoder_failed();
 
   public:
 	// Decoding, called only from the playback thread with mutex held.
@@ -55,11 +95,23 @@ class AudioStream {
 
 	virtual void play(AUDIO_PLAYMODE mode);
 	virtual void stop(); // returns once the queued audio has played out, at most as long as
-	                     // it lasts at normal pitch
+	                     // it lasts at normal pitch; while paused, at once
 
 	virtual void rewind() = 0; // playback thread, mutex held
 
 	bool is_playing(); // the playback thread has not finished yet
+
+	// Transport, from any thread at any time (playing, paused or stopped).
+	// seek: the queued audio is dropped and playback goes on from `seconds`, or a later play
+	// starts there; false, with a message, where the stream cannot go.
+	bool seek(double seconds);
+	// Seconds into the file of the frame being heard now; back near 0 after a loop's wrap.
+	// Stopped, where the next play starts.
+	double position();
+	// The source holds still with its buffers; a play while paused starts paused.
+	void pause();
+	void resume();
+	bool is_paused();
 };
 
 #endif

@@ -15,6 +15,8 @@ bool SoundtrackReader::next_block()
 {
 	if(!stream.more_samples(&block)) {
 		stream.rewind();
+		loop_frames = pass;
+		pass = 0;
 		if(!stream.more_samples(&block)) return false;
 	}
 	used = 0;
@@ -26,6 +28,7 @@ long SoundtrackReader::take(short *out, long frames)
 	long n = std::min(frames, (long)(block.num_samples - used));
 	if(out) memcpy(out, block.samples + used * block.channels * 2, n * block.channels * 2);
 	used += (int)n;
+	pass += n;
 	return n;
 }
 
@@ -34,8 +37,18 @@ bool SoundtrackReader::read(short *out, long frames)
 	while(frames > 0) {
 		if(used == block.num_samples && !next_block()) return false;
 		long n = take(out, frames);
-		if(out) out += n * block.channels;
+		out += n * block.channels;
 		frames -= n;
 	}
 	return true;
+}
+
+bool SoundtrackReader::skip(long frames, const volatile sig_atomic_t *stop)
+{
+	while(frames > 0 && !*stop) {
+		if(loop_frames > 0) frames %= loop_frames; // the sound repeats after each loop
+		if(used == block.num_samples && !next_block()) return false;
+		frames -= take(nullptr, frames);
+	}
+	return !*stop;
 }

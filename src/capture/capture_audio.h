@@ -4,6 +4,8 @@
 #ifndef CAPTURE_AUDIO_H_
 #define CAPTURE_AUDIO_H_
 
+#include <signal.h>
+
 #include "ovstream.h"
 
 class SoundtrackReader {
@@ -14,12 +16,16 @@ class SoundtrackReader {
 
 	// Frames of one sample per channel; out holds frames * channels samples.
 	bool read(short *out, long frames);
-	bool skip(long frames) { return read(nullptr, frames); }
+	// Whole loops of the soundtrack are passed over at once once its length is known; false
+	// as soon as *stop is set, or when the stream gives no samples.
+	bool skip(long frames, const volatile sig_atomic_t *stop);
 
   private:
 	OggVorbisStream stream;
 	AudioStreamBuffer block = {};
-	int used = 0; // frames of block already handed out
+	int used = 0;         // frames of block already handed out
+	long pass = 0;        // frames handed out since the stream last started from its beginning
+	long loop_frames = 0; // the soundtrack's length, once one whole pass has been read
 
 	bool next_block();
 	long take(short *out, long frames); // from the current block; a null out skips

@@ -1,6 +1,7 @@
-// The ffmpeg child process and its two input pipes. ffmpeg runs in a process group of
-// its own, so a Ctrl-C reaches only the capture, which then closes the pipes and lets
-// ffmpeg finish the file.
+// The ffmpeg child process, its two input pipes and the pipe its messages come back
+// through. ffmpeg runs in a process group of its own, so a Ctrl-C at a terminal, which
+// goes to the whole foreground group, reaches only the capture, which then closes the
+// pipes and lets ffmpeg finish the file.
 #include "capture_encoder.h"
 
 #include <fcntl.h>
@@ -15,9 +16,12 @@
 #include <cstring>
 #include <vector>
 
-static const char *const ffmpeg_missing =
-    "ffmpeg was not found on PATH: install it (apt-get install ffmpeg), or write PNG frames "
-    "and a WAV with --png DIR";
+#include "capture_signals.h"
+
+static const char *const install_hint =
+    "install it (apt-get install ffmpeg), or write PNG frames and a WAV with --png DIR";
+static const std::string ffmpeg_missing =
+    std::string("ffmpeg was not found on PATH: ") + install_hint;
 
 static bool ffmpeg_on_path()
 {
@@ -37,34 +41,24 @@ static bool ffmpeg_on_path()
 	}
 }
 
-// Without creating it: the file can be replaced, or made in its folder.
-static bool output_writable(const std::string &output, std::string *error)
+bool check_encoder_ready(std::string *error)
 {
-	struct stat st;
-	std::string reason;
-	if(stat(output.c_str(), &st) == 0) {
-		if(S_ISDIR(st.st_mode)) {
-			reason = "it is a folder";
-		} else if(access(output.c_str(), W_OK) != 0) {
-			reason = strerror(errno);
-		}
-	} else {
-		size_t slash = output.rfind('/');
-		std::string dir = slash == std::string::npos ? "." : output.substr(0, slash + 1);
-		if(access(dir.c_str(), W_OK | X_OK) != 0) reason = strerror(errno);
-	}
-	if(reason.empty()) return true;
-	*error = "cannot write " + output + ": " + reason;
+	if(ffmpeg_on_path()) return true;
+	*error = ffmpeg_missing;
 	return false;
 }
 
-bool check_encoder_ready(const std::string &output, std::string *error)
+// All of it, or false with errno set (EPIPE once ffmpeg has gone).
+static bool write_all(int fd, const char *data, size_t size)
 {
-	if(!ffmpeg_on_path()) {
-		*error = ffmpeg_missing;
-		return false;
+	while(size) {
+		ssize_t done = ::write(fd, data, size);
+		if(done == -1 && errno == EINTR) continue;
+		if(done == -1) return false;
+		data += done;
+		size -= done;
 	}
-	return output == "-" || output_writable(output, error);
+	return true;
 }
 
 static int stream_fd = -1; // the standard output we started with, once reserved
@@ -85,14 +79,16 @@ FfmpegEncoder::~FfmpegEncoder()
 	if(pid > 0) finish();
 }
 
-// In the child, between fork and exec: only async-signal-safe calls.
-static void exec_ffmpeg(char **argv, int video_in, int audio_in)
+// In the child, between fork and exec: only async-signal-safe calls. If exec fails, its
+// errno goes back through `report`, which closes on a successful exec.
+static void exec_ffmpeg(char **argv, int video_in, int audio_in, int messages, int report)
 {
 	setpgid(0, 0);
 	signal(SIGPIPE, SIG_DFL);
 	signal(SIGINT, SIG_DFL);
 	if(stream_fd >= 0) dup2(stream_fd, 1);
 	if(video_in >= 0) dup2(video_in, 0);
+	dup2(messages, 2);
 	if(audio_in < 0) {
 	} else if(audio_in == 3) {
 		fcntl(3, F_SETFD, 0); // dup2 onto itself would leave close-on-exec set
@@ -100,13 +96,13 @@ static void exec_ffmpeg(char **argv, int video_in, int audio_in)
 		dup2(audio_in, 3);
 	}
 	execvp(argv[0], argv);
-	static const char msg[] = "gourdfall-capture: could not start ffmpeg\n";
-	ssize_t unused = ::write(2, msg, sizeof msg - 1);
+	int err = errno;
+	ssize_t unused = ::write(report, &err, sizeof err);
 	(void)unused;
 	_exit(127);
 }
 
-// A pipe whose ends are closed on exec, or none if not wanted.
+// A pipe whose ends are closed on exec, or none (-1) if not wanted.
 static bool make_pipe(bool wanted, int ends[2])
 {
 	ends[0] = ends[1] = -1;
@@ -129,21 +125,34 @@ bool FfmpegEncoder::start(const std::vector<std::string> &args, size_t frame_byt
 		argv.push_back(a.data());
 	argv.push_back(nullptr);
 
-	int video[2], audio[2];
-	if(!make_pipe(frame_bytes > 0, video) || !make_pipe(channels > 0, audio)) {
+	int video[2], audio[2], messages[2], report[2];
+	if(!make_pipe(frame_bytes > 0, video) || !make_pipe(channels > 0, audio) ||
+	   pipe2(messages, O_CLOEXEC) == -1 || pipe2(report, O_CLOEXEC) == -1) {
 		error_ = std::string("cannot make the pipes to ffmpeg: ") + strerror(errno);
-		close_fd(video[0]);
-		close_fd(video[1]);
 		return false;
 	}
 	pid = fork();
-	if(pid == 0) exec_ffmpeg(argv.data(), video[0], audio[0]);
-	close_fd(video[0]);
-	close_fd(audio[0]);
-	if(pid == -1) {
+	if(pid == 0) exec_ffmpeg(argv.data(), video[0], audio[0], messages[1], report[1]);
+	// in the parent too, so that no Ctrl-C can reach ffmpeg before the child has done it
+	if(pid > 0) {
+		setpgid(pid, pid);
+		end_with_the_capture(pid);
+	}
+	int fork_errno = errno;
+	for(int fd : {video[0], audio[0], messages[1], report[1]})
+		close_fd(fd);
+	int exec_errno = 0;
+	bool exec_failed = pid > 0 && read(report[0], &exec_errno, sizeof exec_errno) > 0;
+	close(report[0]);
+	if(pid == -1 || exec_failed) {
 		close_fd(video[1]);
 		close_fd(audio[1]);
-		error_ = std::string("cannot start ffmpeg: ") + strerror(errno);
+		close(messages[0]);
+		if(exec_failed) waitpid(pid, nullptr, 0);
+		end_with_the_capture(0);
+		pid = -1;
+		error_ = std::string("cannot start ffmpeg: ") +
+		         strerror(exec_failed ? exec_errno : fork_errno) + "; " + install_hint;
 		return false;
 	}
 	video_fd = video[1];
@@ -151,20 +160,23 @@ bool FfmpegEncoder::start(const std::vector<std::string> &args, size_t frame_byt
 	// fewer wake-ups per frame; the default is fine too
 	if(video_fd >= 0) fcntl(video_fd, F_SETPIPE_SZ, 1 << 20);
 	if(audio_fd >= 0) audio_thread = std::thread(&FfmpegEncoder::feed_audio, this);
+	message_thread = std::thread(&FfmpegEncoder::pass_messages, this, messages[0]);
 	return true;
 }
 
-// All of it, or false with errno set (EPIPE once ffmpeg has gone).
-static bool write_all(int fd, const char *data, size_t size)
+// ffmpeg's messages go to our standard error as they come; whether there were any is
+// what tells "its messages are above" from a silent end.
+void FfmpegEncoder::pass_messages(int fd)
 {
-	while(size) {
-		ssize_t done = ::write(fd, data, size);
-		if(done == -1 && errno == EINTR) continue;
-		if(done == -1) return false;
-		data += done;
-		size -= done;
+	char text[4096];
+	ssize_t got;
+	while((got = read(fd, text, sizeof text)) != 0) {
+		if(got == -1 && errno == EINTR) continue;
+		if(got == -1) break;
+		printed = true;
+		if(!write_all(2, text, got)) break;
 	}
-	return true;
+	close(fd);
 }
 
 static std::string pipe_error(int err)
@@ -201,7 +213,7 @@ void FfmpegEncoder::feed_audio()
 		{
 			std::unique_lock<std::mutex> guard(lock);
 			changed.wait(guard, [this] { return audio_closing || !audio_queue.empty(); });
-			if(audio_queue.empty()) return;
+			if(audio_queue.empty()) break;
 			bytes.swap(audio_queue);
 			audio_queue.clear();
 		}
@@ -210,38 +222,45 @@ void FfmpegEncoder::feed_audio()
 			std::lock_guard<std::mutex> guard(lock);
 			audio_failed = true;
 			audio_error = pipe_error(err);
-			return;
+			break;
 		}
 	}
+	close(audio_fd); // ffmpeg sees the end of the sound
+}
+
+void FfmpegEncoder::sound_complete()
+{
+	std::lock_guard<std::mutex> guard(lock);
+	audio_closing = true;
+	changed.notify_all();
 }
 
 bool FfmpegEncoder::finish()
 {
 	if(pid <= 0) return error_.empty();
 	close_fd(video_fd);
-	{
-		std::lock_guard<std::mutex> guard(lock);
-		audio_closing = true;
-		changed.notify_all();
-	}
+	sound_complete();
 	if(audio_thread.joinable()) audio_thread.join(); // after the sound still queued has gone out
-	close_fd(audio_fd);
 	if(error_.empty()) error_ = audio_error;
 	video_fd = audio_fd = -1;
 
 	int status = 0;
 	while(waitpid(pid, &status, 0) == -1 && errno == EINTR) {
 	}
+	end_with_the_capture(0);
 	pid = -1;
+	message_thread.join(); // ffmpeg's last messages are out before ours
 
-	if(WIFEXITED(status) && WEXITSTATUS(status) == 0) return error_.empty();
-	if(WIFEXITED(status) && WEXITSTATUS(status) == 127) {
-		error_ = ffmpeg_missing;
+	const char *above = printed ? "; its messages are above" : "";
+	if(WIFEXITED(status) && WEXITSTATUS(status) == 0 && !printed) return error_.empty();
+	if(WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+		// ffmpeg 5 ends with status 0 even when the file's last write failed
+		error_ = "ffmpeg failed (exit status 0, but it reported errors); its messages are above";
 	} else if(WIFEXITED(status)) {
-		error_ = "ffmpeg failed (exit status " + std::to_string(WEXITSTATUS(status)) +
-		         "); its messages are above";
+		error_ = "ffmpeg failed (exit status " + std::to_string(WEXITSTATUS(status)) + ")" + above;
 	} else {
-		error_ = "ffmpeg was stopped by signal " + std::to_string(WTERMSIG(status));
+		error_ = "ffmpeg was stopped by signal " + std::to_string(WTERMSIG(status)) + " (" +
+		         strsignal(WTERMSIG(status)) + ")" + above;
 	}
 	return false;
 }

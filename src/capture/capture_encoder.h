@@ -21,8 +21,8 @@
 // standard error, so that nothing printed along the way lands in the video.
 bool reserve_stdout_for_stream(std::string *error);
 
-// Checks, before any work: ffmpeg is on PATH and the output can be written.
-bool check_encoder_ready(const std::string &output, std::string *error);
+// Checks, before any work: ffmpeg is on PATH.
+bool check_encoder_ready(std::string *error);
 
 class FfmpegEncoder : public FrameSink {
   public:
@@ -34,6 +34,9 @@ class FfmpegEncoder : public FrameSink {
 	bool write_frame(const unsigned char *rgba) override;
 	bool write_audio(const short *pcm, long frames) override; // queued for the sound's thread
 	bool finish() override; // closes both pipes so ffmpeg completes the file, then waits
+	// The end of the sound pipe: ffmpeg waits for a whole packet of sound, or its end,
+	// before it takes more frames, so a short stretch must not keep the pipe open.
+	void sound_complete() override;
 
 	// ffmpeg reads a packet of sound (1024 samples) before it takes the next frame at times
 	long audio_lead() const override { return channels ? 4096 : 0; }
@@ -44,14 +47,16 @@ class FfmpegEncoder : public FrameSink {
 	size_t frame_bytes = 0;
 	int channels = 0;
 
-	std::thread audio_thread;
-	std::mutex lock; // guards the queue, the flags and audio_error between the two threads
+	std::thread audio_thread, message_thread;
+	bool printed = false; // set by the message thread, read once it has ended
+	std::mutex lock;      // guards the queue, the flags and audio_error between the two threads
 	std::condition_variable changed;
 	std::vector<char> audio_queue; // bytes not yet handed to the sound's thread
 	bool audio_closing = false, audio_failed = false;
 	std::string audio_error; // the sound's thread's reason, taken into error_ by the others
 
 	void feed_audio();
+	void pass_messages(int fd);
 };
 
 #endif

@@ -221,10 +221,10 @@ static std::vector<std::string> audio_codec(Preset preset)
 
 // The container from the name's ending; file: keeps a name with a colon or a leading dash
 // a plain file name.
-static std::vector<std::string> container(const std::string &output)
+static std::vector<std::string> container(const std::string &output, const std::string &target)
 {
 	if(output == "-") return {"-f", "matroska", "pipe:1"};
-	std::string e = ending(output);
+	std::string e = ending(target);
 	if(e == ".mkv") return {"-f", "matroska", "file:" + output};
 	if(e == ".nut") return {"-f", "nut", "file:" + output};
 	// the index at the front, so that a player or an upload can start before the end
@@ -239,7 +239,7 @@ std::vector<std::string> capture_arguments(const EncoderSettings &s)
 	append(&args, {"-map", "0:v:0", "-map", "1:a:0"});
 	append(&args, video_codec(s));
 	append(&args, audio_codec(s.preset));
-	append(&args, container(s.output));
+	append(&args, container(s.output, s.target));
 	return args;
 }
 
@@ -270,18 +270,19 @@ std::vector<std::string> segment_arguments(const EncoderSettings &s, const Segme
 	        "gourdfall_frames=" + std::to_string(tags.first) + "-" + std::to_string(tags.end),
 	        "-metadata", "gourdfall_stretch=" + tags.stretch, "-metadata",
 	        "gourdfall_video=" + video_tag(s)});
-	append(&args, container(s.output));
+	append(&args, container(s.output, s.target));
 	return args;
 }
 
 std::vector<std::string> join_arguments(const std::string &concat_list, const std::string &output,
-                                        Preset preset, int channels, int rate)
+                                        const std::string &target, Preset preset, int channels,
+                                        int rate)
 {
 	std::vector<std::string> args = quiet_ffmpeg;
 	append(&args, {"-f", "concat", "-safe", "0", "-i", "file:" + concat_list});
 	append(&args, audio_input(channels, rate));
 	append(&args, {"-map", "0:v:0", "-map", "1:a:0", "-c:v", "copy"});
 	append(&args, audio_codec(preset));
-	append(&args, container(output));
+	append(&args, container(output, target));
 	return args;
 }

@@ -32,7 +32,8 @@ inline long party_ceiling(long bitrate)
 std::string h264_level(int width, int height, FrameRate fps, long max_bitrate);
 
 struct EncoderSettings {
-	std::string output;
+	std::string output; // where ffmpeg writes: a temporary name, or "-"
+	std::string target; // the name the user gave, whose ending chooses the container
 	int width, height;
 	FrameRate fps;
 	int channels, rate;
@@ -60,6 +61,7 @@ std::vector<std::string> capture_arguments(const EncoderSettings &s);
 std::vector<std::string> segment_arguments(const EncoderSettings &s, const SegmentTags &tags);
 // Video copied from the segments in the concat list, sound from fd 3.
 std::vector<std::string> join_arguments(const std::string &concat_list, const std::string &output,
-                                        Preset preset, int channels, int rate);
+                                        const std::string &target, Preset preset, int channels,
+                                        int rate);
 
 #endif

@@ -9,7 +9,7 @@
 // Mesa keeps a window's buffers top row first and draws into them through a flipped
 // viewport, so a window's rasterisation and texture derivatives differ, slightly, from an
 // offscreen buffer's. The capture flips its projection and winding the same way, after the
-// show's reshape: its frames then match the window's, and read back top row first.
+// show's set_projection: its frames then match the window's, and read back top row first.
 void draw_as_in_a_window();
 
 // The largest frame this context can draw: the smaller of the render-buffer and viewport limits.

@@ -26,6 +26,9 @@
 
 namespace fs = std::filesystem;
 
+// the sound of what was rendered goes out even after a stop signal
+static const volatile sig_atomic_t never_stop = 0;
+
 // The cores this process may run on: what taskset gave it, not the whole machine.
 static int usable_cores()
 {
@@ -34,11 +37,13 @@ static int usable_cores()
 	return (int)std::max(1u, std::thread::hardware_concurrency());
 }
 
-int default_jobs()
+int default_jobs(const CaptureStretch &whole)
 {
 	// One capture keeps 9-11 of 15 cores busy on a quiet machine, and far fewer on a busy
 	// one, where more processes win a larger share: 4 were 1.26x faster than one when
-	// quiet, 2.3x under load. Each process holds its own world and frames in memory.
+	// quiet, 2.3x under load. Each builds the world first, which a short stretch does not
+	// earn back, and holds its own frames in memory.
+	if(whole.frames < 10 * whole.fps.value()) return 1;
 	int cores = usable_cores();
 	return cores >= 12 ? 4 : cores >= 6 ? 2 : 1;
 }
@@ -167,7 +172,15 @@ static void watch(std::vector<Job> &jobs, ProgressLine &progress,
 	}
 }
 
-// A work folder beside where the output goes, so that the result is renamed into place.
+// stdout, or a name that is there but not a regular file (a device, a pipe)
+static bool writes_in_place(const std::string &output)
+{
+	std::error_code ec;
+	auto st = fs::status(output, ec);
+	return output == "-" || (fs::exists(st) && !fs::is_regular_file(st));
+}
+
+// A work folder beside where the output goes, on the same disk.
 static std::string make_work_dir(const std::string &beside, std::string *error)
 {
 	fs::path place = writes_in_place(beside) ? fs::temp_directory_path() / "gourdfall"
@@ -184,42 +197,43 @@ static std::string make_work_dir(const std::string &beside, std::string *error)
 	return buf.data();
 }
 
-// The frames of segments that got that far, and the WAV of them, moved into the folder.
-static bool finish_png(const CaptureOptions &opt, const CaptureStretch &whole,
-                       const std::string &frames_dir, const std::string &soundtrack, long *frames,
-                       std::string *error)
+static std::string segment_frames(const std::string &work, int k)
+{
+	return work + "/frames-" + std::to_string(k);
+}
+
+// The frames of the segments, each in a folder of its own, moved into the output's folder
+// up to the first missing one, and the WAV of those frames.
+static bool finish_png(const CaptureStretch &whole, int n, const std::string &work,
+                       PngFrameWriter &out, const std::string &dir, SoundtrackReader &audio,
+                       long *frames, std::string *error)
 {
 	*frames = 0;
 	char name[32];
-	for(;; ++*frames) {
-		snprintf(name, sizeof name, "frame_%06ld.png", *frames);
-		if(!fs::exists(fs::path(frames_dir) / name)) break;
+	for(int j = 0; j < n; j++) {
+		CaptureStretch seg = whole.segment(j, n);
+		for(long k = seg.first; k < seg.first + seg.frames; k++, ++*frames) {
+			snprintf(name, sizeof name, "frame_%06ld.png", k);
+			std::error_code ec;
+			fs::path from = fs::path(segment_frames(work, j + 1)) / name;
+			if(!fs::exists(from)) goto moved; // the rest were never made
+			fs::rename(from, fs::path(dir) / name, ec);
+			if(ec) {
+				*error = "cannot move " + from.string() + " into " + dir + ": " + ec.message();
+				return false;
+			}
+		}
 	}
-	SoundtrackReader audio;
-	PngFrameWriter wav;
-	if(!audio.open(soundtrack.c_str()) || !audio.skip(whole.sample_at(0, audio.rate()))) {
-		*error = "cannot decode the soundtrack " + soundtrack;
-		return false;
-	}
+moved:
 	long samples = whole.sample_at(*frames, audio.rate()) - whole.sample_at(0, audio.rate());
 	std::vector<short> pcm(samples * audio.channels());
-	if(!wav.start(frames_dir, opt.width, opt.height, audio.channels(), audio.rate()) ||
-	   !audio.read(pcm.data(), samples) || !wav.write_audio(pcm.data(), samples) || !wav.finish()) {
-		*error = wav.error().empty() ? "the soundtrack gave no samples" : wav.error();
+	if(!audio.skip(whole.sample_at(0, audio.rate()), &never_stop) ||
+	   !audio.read(pcm.data(), samples)) {
+		*error = "the soundtrack gave no samples";
 		return false;
 	}
-	std::error_code ec;
-	fs::create_directories(opt.png_dir, ec);
-	for(long k = 0; k <= *frames && !ec; k++) {
-		std::string file = "audio.wav";
-		if(k < *frames) {
-			snprintf(name, sizeof name, "frame_%06ld.png", k);
-			file = name;
-		}
-		fs::rename(fs::path(frames_dir) / file, fs::path(opt.png_dir) / file, ec);
-	}
-	if(ec) {
-		*error = "cannot move the frames into " + opt.png_dir + ": " + ec.message();
+	if(!out.write_audio(pcm.data(), samples) || !out.finish()) {
+		*error = out.error();
 		return false;
 	}
 	return true;
@@ -235,7 +249,17 @@ int capture_in_jobs(const CaptureOptions &opt, const CaptureStretch &whole, int 
 		report(error);
 		return 1;
 	}
-	std::string frames_dir = work + "/frames";
+	// the folder of frames is taken, and the sound checked, before any work
+	PngFrameWriter png_out;
+	SoundtrackReader audio;
+	if(!audio.open(soundtrack.c_str()) ||
+	   (png && !png_out.start(opt.png_dir, opt.force, opt.width, opt.height, audio.channels(),
+	                          audio.rate()))) {
+		report(png_out.error().empty() ? "cannot decode the soundtrack " + soundtrack
+		                               : png_out.error());
+		fs::remove_all(work);
+		return 1;
+	}
 	const char *user_threads = getenv("LP_NUM_THREADS");
 	std::string share = std::to_string(std::max(1, usable_cores() / n));
 
@@ -246,7 +270,8 @@ int capture_in_jobs(const CaptureOptions &opt, const CaptureStretch &whole, int 
 	for(int k = 0; k < n && ok; k++) {
 		jobs[k].k = k + 1;
 		jobs[k].echo = k == 0 && !opt.quiet;
-		std::string out = png ? frames_dir : work + "/" + segment_file_name(k + 1, n);
+		std::string out =
+		    png ? segment_frames(work, k + 1) : work + "/" + segment_file_name(k + 1, n);
 		segment_files.push_back(out);
 		int ends[2];
 		if(pipe2(ends, O_CLOEXEC) == -1) {
@@ -293,16 +318,17 @@ int capture_in_jobs(const CaptureOptions &opt, const CaptureStretch &whole, int 
 			break;
 		}
 	}
-	if(ok && segment_files.empty()) {
+	if(ok && !png && segment_files.empty()) {
 		error = "no frames were captured";
 		ok = false;
 	}
 	long frames = 0;
 	if(ok && png) {
-		ok = finish_png(opt, whole, frames_dir, soundtrack, &frames, &error);
+		ok = finish_png(whole, n, work, png_out, opt.png_dir, audio, &frames, &error);
 	} else if(ok) {
-		ok = join_segments({segment_files, opt.output, soundtrack, work, *interrupted != 0},
-		                   &frames, &error);
+		ok = join_segments(
+		    {segment_files, opt.output, soundtrack, work, opt.force, *interrupted != 0}, &frames,
+		    &error);
 	}
 	std::error_code ec;
 	fs::remove_all(work, ec);

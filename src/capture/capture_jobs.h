@@ -14,8 +14,9 @@
 #include "capture_options.h"
 #include "capture_timing.h"
 
-// Processes side by side when --jobs is not given, from measurement on this machine kind.
-int default_jobs();
+// Processes side by side when --jobs is not given, from measurement on this machine kind,
+// for a stretch of that many frames.
+int default_jobs(const CaptureStretch &whole);
 
 // Exit status as the capture's own: 0, 1, or 130 once *interrupted was set (the output then
 // holds the frames up to the first that any segment had not reached).

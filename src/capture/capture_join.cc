@@ -15,9 +15,13 @@
 #include "capture_audio.h"
 #include "capture_encoder.h"
 #include "capture_encoding.h"
+#include "capture_files.h"
 #include "capture_process.h"
 
 namespace fs = std::filesystem;
+
+// the sound of what was rendered goes out even after a stop signal
+static const volatile sig_atomic_t never_stop = 0;
 
 struct Segment {
 	std::string file;
@@ -159,7 +163,7 @@ static bool send_sound(SoundtrackReader &audio, const std::string &soundtrack,
                        std::string *error)
 {
 	long left = whole.sample_at(frames, audio.rate()) - whole.sample_at(0, audio.rate());
-	if(!audio.skip(whole.sample_at(0, audio.rate()))) {
+	if(!audio.skip(whole.sample_at(0, audio.rate()), &never_stop)) {
 		*error = "the soundtrack " + soundtrack + " gave no samples";
 		return false;
 	}
@@ -177,22 +181,6 @@ static bool send_sound(SoundtrackReader &audio, const std::string &soundtrack,
 		left -= n;
 	}
 	return true;
-}
-
-// A name beside the output, with its ending, that the finished file is renamed from.
-static std::string temporary_name(const std::string &output, const char *what)
-{
-	fs::path path = output;
-	return (path.parent_path() / ("." + std::string(what) + "-" + std::to_string(getpid()) + "-" +
-	                              path.filename().string()))
-	    .string();
-}
-
-bool writes_in_place(const std::string &output)
-{
-	std::error_code ec;
-	auto st = fs::status(output, ec);
-	return output == "-" || (fs::exists(st) && !fs::is_regular_file(st));
 }
 
 bool join_segments(const JoinRequest &request, long *frames, std::string *error)
@@ -219,8 +207,10 @@ bool join_segments(const JoinRequest &request, long *frames, std::string *error)
 		return false;
 	}
 
-	bool direct = writes_in_place(request.output);
-	std::string written = direct ? request.output : temporary_name(request.output, "joining");
+	bool to_stdout = request.output == "-";
+	OutputFile file; // outlives ffmpeg
+	if(!to_stdout && !file.create(request.output, request.force, error)) return false;
+	std::string written = to_stdout ? "-" : file.temporary();
 	fs::path list_dir =
 	    request.work_dir.empty() ? fs::temp_directory_path() : fs::path(request.work_dir);
 	std::string list =
@@ -232,18 +222,15 @@ bool join_segments(const JoinRequest &request, long *frames, std::string *error)
 	}
 	FfmpegEncoder encoder;
 	std::string sound_error;
-	std::vector<std::string> args =
-	    join_arguments(list, written, segs.front().tags.preset, audio.channels(), audio.rate());
+	std::vector<std::string> args = join_arguments(
+	    list, written, request.output, segs.front().tags.preset, audio.channels(), audio.rate());
 	bool ok = encoder.start(args, 0, audio.channels()) &&
 	          send_sound(audio, request.soundtrack, whole, *frames, &encoder, &sound_error);
 	ok = encoder.finish() && ok;
 	unlink(list.c_str());
-	if(ok && !direct && rename(written.c_str(), request.output.c_str()) != 0) {
-		*error = "cannot rename " + written + " to " + request.output + ": " + strerror(errno);
-		ok = false;
-	} else if(!ok) {
+	if(!ok) {
 		*error = !sound_error.empty() ? sound_error : encoder.error();
+		return false;
 	}
-	if(!ok && !direct) unlink(written.c_str());
-	return ok;
+	return to_stdout || file.commit(error);
 }

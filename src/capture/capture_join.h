@@ -13,15 +13,12 @@ struct JoinRequest {
 	std::string output;                // "-": Matroska on stdout
 	std::string soundtrack;
 	std::string work_dir; // for the list of segments; empty: the system's temporary folder
+	bool force;           // an existing output may be replaced
 	// The segments of an interrupted capture: those after the first short one are left out.
 	bool up_to_first_short = false;
 };
 
-// False with the reason. *frames: the frames the output holds. A regular file is written
-// under a temporary name beside it and renamed; stdout or a device is written directly.
+// False with the reason. *frames: the frames the output holds.
 bool join_segments(const JoinRequest &request, long *frames, std::string *error);
-
-// stdout, or a name that is there but not a regular file (a device, a pipe)
-bool writes_in_place(const std::string &output);
 
 #endif

@@ -1,7 +1,8 @@
 // gourdfall-capture: the show rendered offline, frame by frame at exact show times, through
 // the show's own world and frame function, to a video (through ffmpeg) or to PNG frames and
 // a WAV; in one process, in several side by side, or one segment of several to be joined.
-// Needs no display. Exit status: 0 done, 1 failed, 2 bad option, 130 interrupted.
+// Needs no display. Exit status: 0 done, 1 failed, 2 bad option, 128 + the signal's
+// number when stopped by Ctrl-C (130), SIGTERM (143) or SIGHUP (129).
 #include <signal.h>
 
 #include <algorithm>
@@ -13,18 +14,19 @@
 #include "capture_audio.h"
 #include "capture_context.h"
 #include "capture_encoder.h"
-#include "capture_encoding.h"
 #include "capture_framebuffer.h"
 #include "capture_jobs.h"
 #include "capture_join.h"
 #include "capture_options.h"
-#include "capture_png_writer.h"
+#include "capture_output.h"
 #include "capture_progress.h"
+#include "capture_quiet.h"
 #include "capture_readback.h"
+#include "capture_signals.h"
 #include "capture_timing.h"
 #include "capture_writer.h"
 #include "demo_frame.h"
-#include "demo_input.h"
+#include "demo_memory.h"
 #include "demo_state.h"
 #include "demo_world.h"
 #include "dsys.h"
@@ -32,13 +34,6 @@
 static const std::string data_hint = "run from the folder that holds data/ and sdr/";
 static const char *const script_file = "data/demo.script";
 static const char *const soundtrack_file = "data/duskmoor.ogg";
-
-static volatile sig_atomic_t interrupted = 0;
-
-static void on_interrupt(int)
-{
-	interrupted = 1;
-}
 
 static int fail(const std::string &why, int status = 1)
 {
@@ -67,9 +62,7 @@ struct Capture {
 	const CaptureOptions &opt;
 	const CaptureStretch &stretch;
 	SoundtrackReader &audio;
-	FrameSink &sink;
-	FfmpegEncoder *encoder; // started once the world is built; null for PNG frames
-	std::vector<std::string> ffmpeg_args;
+	CaptureOutput &output;
 	std::string error;
 	long frames = 0;
 	double seconds = 0;
@@ -81,7 +74,8 @@ static bool render_frames(Capture &cap)
 {
 	size_t frame_bytes = (size_t)cap.opt.width * cap.opt.height * 4;
 	PixelReadback readback(cap.opt.width, cap.opt.height);
-	FrameWriter writer(&cap.sink, &cap.audio, cap.stretch, frame_bytes, readback.depth() + 1);
+	FrameWriter writer(&cap.output.sink(), &cap.audio, cap.stretch, frame_bytes,
+	                   readback.depth() + 1);
 	ProgressLine progress(cap.stretch.frames, cap.opt.quiet);
 
 	auto deliver_oldest = [&] {
@@ -99,7 +93,7 @@ static bool render_frames(Capture &cap)
 	long end = cap.stretch.frames;
 	for(long k = 0; ok && k < end; k++) {
 		// stop soon, but not before the frames whose sound has gone out
-		if(interrupted && end == cap.stretch.frames) {
+		if(stop_signal && end == cap.stretch.frames) {
 			end = std::min(end, k + writer.lead_frames());
 			writer.set_end(end);
 			if(k >= end) break;
@@ -131,30 +125,34 @@ static bool render_frames(Capture &cap)
 static int build_and_render(Capture &cap)
 {
 	const CaptureOptions &opt = cap.opt;
-	if(!init_world()) return fail("the show's world could not be built (see above); " + data_hint);
-	reshape(opt.width, opt.height);
+	HeldMessages notes; // the libraries' notes, shown with -q only if the world fails
+	std::string error;
+	if(opt.quiet && !notes.hold(&error)) return fail(error);
+	bool built = init_world();
+	notes.release(!built);
+	if(!built) return fail("the show's world could not be built (see above); " + data_hint);
+	set_projection(opt.width, opt.height);
 	draw_as_in_a_window();
 	// timeline time 0 is show time 0, as it is the live show's first frame
 	dsys_update(demo, dsys_msec_to_dtime(0));
-	if(!cap.audio.skip(cap.stretch.sample_at(0, cap.audio.rate()))) {
+	if(!cap.audio.skip(cap.stretch.sample_at(0, cap.audio.rate()), &stop_signal) && !stop_signal) {
 		return fail("the soundtrack " + std::string(soundtrack_file) + " gave no samples");
 	}
-	size_t frame_bytes = (size_t)opt.width * opt.height * 4;
-	int channels = opt.segments ? 0 : cap.audio.channels(); // a segment's sound comes at the join
-	if(cap.encoder && !cap.encoder->start(cap.ffmpeg_args, frame_bytes, channels)) {
-		return fail(cap.encoder->error());
+	if(stop_signal) {
+		return fail(stopped_by_what() + " before the first frame (" +
+		                cap.output.left_after_failure(0) + ")",
+		            stopped_status());
 	}
+	if(!cap.output.start(&error)) return fail(error);
 
-	bool ok = render_frames(cap);
-	std::string where = opt.png_dir.empty() ? opt.output : opt.png_dir;
-	if(!ok) {
-		fail(cap.error + " (" + std::to_string(cap.frames) + " frames written to " + where + ")");
-		return 1;
-	}
-	if(interrupted) {
-		fail("interrupted: " + where + " holds the " + std::to_string(cap.frames) +
-		     " frames captured before");
-		return 130;
+	// an interrupted capture still ends whole and playable, so it goes in place too
+	bool ok = render_frames(cap) && cap.output.commit(&cap.error);
+	const std::string &where = cap.output.name();
+	if(!ok) return fail(cap.error + " (" + cap.output.left_after_failure(cap.frames) + ")");
+	if(stop_signal) {
+		return fail(stopped_by_what() + ": " + where + " holds the " + std::to_string(cap.frames) +
+		                " frames captured before",
+		            stopped_status());
 	}
 	if(!opt.quiet) {
 		fprintf(stderr,
@@ -201,15 +199,20 @@ int main(int argc, char **argv)
 		fputs(capture_usage(), stdout);
 		return 0;
 	}
-
-	// a dead ffmpeg shows as EPIPE on the next write, not as a signal that ends the capture
-	signal(SIGPIPE, SIG_IGN);
+	// from here on a stop signal ends the capture cleanly, whatever step it comes in
+	catch_stop_signals();
+	// the stream keeps the real standard output; what the libraries print goes elsewhere
 	if(opt.png_dir.empty() && opt.output == "-" && !reserve_stdout_for_stream(&error)) {
 		return fail(error);
 	}
+	if(opt.quiet && !silence_standard_output(&error)) return fail(error);
+	// a dead ffmpeg shows as EPIPE on the next write, not as a signal that ends the capture
+	signal(SIGPIPE, SIG_IGN);
+
 	if(opt.joining) {
 		long frames;
-		if(!join_segments({opt.join, opt.output, soundtrack_file, "", false}, &frames, &error)) {
+		if(!join_segments({opt.join, opt.output, soundtrack_file, "", opt.force, false}, &frames,
+		                  &error)) {
 			return fail("--join: " + error);
 		}
 		if(!opt.quiet) {
@@ -218,6 +221,10 @@ int main(int argc, char **argv)
 		}
 		return 0;
 	}
+
+	CaptureOutput output(opt);
+	int status;
+	if(!output.check(&error, &status)) return fail(error, status);
 
 	float duration;
 	if(!read_show_length(&duration)) {
@@ -236,16 +243,9 @@ int main(int argc, char **argv)
 		            2);
 	}
 	// one capture spread over processes side by side; a stretch of one frame is not split
-	int jobs = (int)std::min<long>(opt.jobs ? opt.jobs : default_jobs(), whole.frames);
+	int jobs = (int)std::min<long>(opt.jobs ? opt.jobs : default_jobs(whole), whole.frames);
 	if(!opt.segments && jobs > 1) {
-		if(!opt.png_dir.empty() || check_encoder_ready(opt.output, &error)) {
-			struct sigaction sa = {};
-			sa.sa_handler = on_interrupt;
-			sa.sa_flags = SA_RESETHAND;
-			sigaction(SIGINT, &sa, nullptr);
-			return capture_in_jobs(opt, whole, jobs, soundtrack_file, &interrupted);
-		}
-		return fail(error);
+		return capture_in_jobs(opt, whole, jobs, soundtrack_file, &stop_signal);
 	}
 	CaptureStretch stretch = opt.segments ? whole.segment(opt.segment - 1, opt.segments) : whole;
 
@@ -255,49 +255,14 @@ int main(int argc, char **argv)
 		            data_hint);
 	}
 
-	PngFrameWriter png;
-	FfmpegEncoder encoder;
-	if(!opt.png_dir.empty()) {
-		int wav_channels = opt.segments ? 0 : audio.channels(); // the WAV is written once
-		if(!png.start(opt.png_dir, opt.width, opt.height, wav_channels, audio.rate(),
-		              stretch.first)) {
-			return fail(png.error());
-		}
-	} else if(!check_encoder_ready(opt.output, &error)) {
-		return fail(error);
-	}
+	if(!output.open(whole, stretch, audio.channels(), audio.rate(), &error)) return fail(error);
 
 	std::string which;
 	if(!create_capture_context(argc, argv, &which, &error)) return fail(error);
 	if(!opt.quiet) fprintf(stderr, "gourdfall-capture: %s\n", which.c_str());
 
-	struct sigaction sa = {};
-	sa.sa_handler = on_interrupt;
-	sa.sa_flags = SA_RESETHAND; // a second Ctrl-C ends the capture at once
-	sigaction(SIGINT, &sa, nullptr);
-
-	bool video = opt.png_dir.empty();
-	EncoderSettings settings = {opt.output,   opt.width,  opt.height, opt.fps,     audio.channels(),
-	                            audio.rate(), opt.preset, opt.crf,    opt.bitrate, opt.x264_preset};
-	std::vector<std::string> ffmpeg_args;
-	if(video && opt.segments) {
-		CaptureStretch seg = stretch;
-		SegmentTags tags = {opt.segment,        opt.segments, seg.first, seg.first + seg.frames,
-		                    stretch_tag(whole), "",           opt.preset};
-		ffmpeg_args = segment_arguments(settings, tags);
-	} else if(video) {
-		ffmpeg_args = capture_arguments(settings);
-	}
-	Capture cap = {opt,
-	               stretch,
-	               audio,
-	               video ? (FrameSink &)encoder : png,
-	               video ? &encoder : nullptr,
-	               ffmpeg_args,
-	               {},
-	               0,
-	               0};
-	int status = capture_show(cap);
+	Capture cap = {opt, stretch, audio, output, {}, 0, 0};
+	status = capture_show(cap);
 	destroy_capture_context();
 	return status;
 }

@@ -30,6 +30,7 @@ const char *capture_usage()
 	       "  -o FILE        the video to write (default gourdfall.mp4); its ending chooses the\n"
 	       "                 container: .mp4, .mkv or .mov; '-' streams Matroska to stdout\n"
 	       "  --png DIR      write DIR/frame_NNNNNN.png and DIR/audio.wav instead of a video\n"
+	       "  -y, --force    replace an existing video, or the frames in a --png folder\n"
 	       "  -q, --quiet    no progress line, only errors\n"
 	       "  --help         this text\n"
 	       "\n"
@@ -46,7 +47,7 @@ const char *capture_usage()
 	       "\n"
 	       "Side by side and across machines:\n"
 	       "  --jobs N       render N runs of frames in N processes at once, then join them\n"
-	       "                 (default: 2 on a machine of 8 cores or more, else 1)\n"
+	       "                 (default for 10 s or more: 4 with 12 cores or more, 2 with 6)\n"
 	       "  --segment K/N  render only run K of N, as video alone, to -o FILE.nut (default\n"
 	       "                 gourdfall-K-of-N.nut), or with --png its frames, numbered as in\n"
 	       "                 the whole stretch\n"
@@ -144,6 +145,7 @@ enum Code {
 	OPT_PNG,
 	OPT_OUTPUT,
 	OPT_QUIET,
+	OPT_FORCE,
 	OPT_HELP,
 	OPT_PRESET,
 	OPT_CRF,
@@ -161,13 +163,21 @@ struct LongOption {
 };
 
 static const LongOption long_options[] = {
-    {"fps", OPT_FPS, true},         {"size", OPT_SIZE, true},
-    {"from", OPT_FROM, true},       {"to", OPT_TO, true},
-    {"png", OPT_PNG, true},         {"output", OPT_OUTPUT, true},
-    {"quiet", OPT_QUIET, false},    {"help", OPT_HELP, false},
-    {"preset", OPT_PRESET, true},   {"crf", OPT_CRF, true},
-    {"bitrate", OPT_BITRATE, true}, {"x264-preset", OPT_X264_PRESET, true},
-    {"jobs", OPT_JOBS, true},       {"segment", OPT_SEGMENT, true},
+    {"fps", OPT_FPS, true},
+    {"size", OPT_SIZE, true},
+    {"from", OPT_FROM, true},
+    {"to", OPT_TO, true},
+    {"png", OPT_PNG, true},
+    {"output", OPT_OUTPUT, true},
+    {"quiet", OPT_QUIET, false},
+    {"force", OPT_FORCE, false},
+    {"help", OPT_HELP, false},
+    {"preset", OPT_PRESET, true},
+    {"crf", OPT_CRF, true},
+    {"bitrate", OPT_BITRATE, true},
+    {"x264-preset", OPT_X264_PRESET, true},
+    {"jobs", OPT_JOBS, true},
+    {"segment", OPT_SEGMENT, true},
     {"join", OPT_JOIN, false},
 };
 
@@ -226,6 +236,9 @@ static bool apply(CaptureOptions *opt, Code code, const std::string &shown, cons
 		return true;
 	case OPT_QUIET:
 		opt->quiet = true;
+		return true;
+	case OPT_FORCE:
+		opt->force = true;
 		return true;
 	case OPT_HELP:
 		opt->help = true;
@@ -320,6 +333,8 @@ static bool parse_arguments(int argc, char **argv, CaptureOptions *opt,
 			}
 		} else if(a == "-q") {
 			code = OPT_QUIET;
+		} else if(a == "-y") {
+			code = OPT_FORCE;
 		} else if(a == "-h") {
 			code = OPT_HELP;
 		} else if(a[1] == 'o') {
@@ -395,15 +410,7 @@ static bool check_combination(const CaptureOptions &opt, std::string *error)
 		         " to " + seconds_text(opt.to) + " s";
 		return false;
 	}
-	// H.264 in yuv420p halves the colour resolution in both directions
-	if(!png && (opt.width % 2 || opt.height % 2)) {
-		*error = "--size: a video (yuv420p) needs an even width and height, got " +
-		         std::to_string(opt.width) + "x" + std::to_string(opt.height) +
-		         " (PNG frames, --png, take any size)";
-		return false;
-	}
-	if(png) return true;
-	return check_container(opt.output, opt.preset, opt.segments > 0, error);
+	return true; // the output's name and kind are checked with the output itself
 }
 
 bool parse_capture_options(int argc, char **argv, CaptureOptions *opt, std::string *error)

@@ -19,6 +19,7 @@ struct CaptureOptions {
 	std::string output = "gourdfall.mp4"; // the video, unless png_dir is set; "-": stdout
 	bool output_given = false;
 	bool quiet = false; // no progress and no notes, only errors
+	bool force = false; // an existing output may be replaced
 	bool help = false;
 
 	Preset preset = Preset::standard;

@@ -1,7 +1,7 @@
 // PNG frames through picta and the WAV through libsndfile.
 #include "capture_png_writer.h"
 
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,26 +15,23 @@ PngFrameWriter::~PngFrameWriter()
 	finish();
 }
 
-bool PngFrameWriter::start(const std::string &dir_name, int w, int h, int channels, int rate,
-                           long first)
+bool PngFrameWriter::start(const std::string &dir, bool replace, int w, int h, int channels,
+                           int rate, long first)
 {
-	dir = dir_name;
 	width = w;
 	height = h;
 	frames = first;
 
-	if(mkdir(dir.c_str(), 0777) == -1 && errno != EEXIST) {
-		error_ = "cannot make the folder " + dir + ": " + strerror(errno);
-		return false;
-	}
+	if(!folder.open(dir, replace, &error_)) return false;
 	if(channels) {
-		std::string path = dir + "/audio.wav";
+		int wav_fd = folder.create("audio.wav", &error_);
+		if(wav_fd == -1) return false;
 		SF_INFO info = {};
 		info.samplerate = rate;
 		info.channels = channels;
 		info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-		if(!(wav = sf_open(path.c_str(), SFM_WRITE, &info))) {
-			error_ = "cannot write " + path + ": " + sf_strerror(nullptr);
+		if(!(wav = sf_open_fd(wav_fd, SFM_WRITE, &info, SF_TRUE))) {
+			error_ = "cannot write " + dir + "/audio.wav: " + sf_strerror(nullptr);
 			return false;
 		}
 	}
@@ -53,10 +50,14 @@ static size_t write_to_file(void *buf, size_t bytes, void *fp)
 
 bool PngFrameWriter::save_png(const Frame &frame, std::string *error)
 {
-	const std::string &path = frame.path;
-	FILE *fp = fopen(path.c_str(), "wb");
+	std::string path = folder.name() + "/" + frame.name;
+	int fd = folder.create(frame.name, error);
+	FILE *fp = fd == -1 ? nullptr : fdopen(fd, "wb");
 	if(!fp) {
-		*error = "cannot write " + path + ": " + strerror(errno);
+		if(fd != -1) {
+			*error = "cannot write " + path + ": " + strerror(errno);
+			close(fd);
+		}
 		return false;
 	}
 	static char png_name[] = "frame.png"; // the suffix picks picta's PNG writer
@@ -94,7 +95,11 @@ void PngFrameWriter::encode_frames()
 		std::string error;
 		if(!save_png(frame, &error)) {
 			std::lock_guard<std::mutex> guard(lock);
-			if(encode_error.empty()) encode_error = error;
+			// the earliest frame's, whichever thread fails first: zero-padded names sort
+			if(encode_error.empty() || frame.name < failed_frame) {
+				encode_error = error;
+				failed_frame = frame.name;
+			}
 		}
 	}
 }
@@ -102,8 +107,8 @@ void PngFrameWriter::encode_frames()
 bool PngFrameWriter::write_frame(const unsigned char *rgba)
 {
 	char name[32];
-	snprintf(name, sizeof name, "/frame_%06ld.png", frames++);
-	Frame frame = {dir + name, std::vector<unsigned char>((size_t)width * height * 3)};
+	snprintf(name, sizeof name, "frame_%06ld.png", frames++);
+	Frame frame = {name, std::vector<unsigned char>((size_t)width * height * 3)};
 	for(size_t i = 0; i < (size_t)width * height; i++) {
 		memcpy(&frame.rgb[i * 3], rgba + i * 4, 3);
 	}
@@ -124,7 +129,7 @@ bool PngFrameWriter::write_audio(const short *pcm, long pcm_frames)
 {
 	if(!wav) return true; // a segment's frames: the sound is written once, for the whole
 	if(sf_writef_short(wav, pcm, pcm_frames) != pcm_frames) {
-		error_ = "cannot write " + dir + "/audio.wav: " + sf_strerror(wav);
+		error_ = "cannot write " + folder.name() + "/audio.wav: " + sf_strerror(wav);
 		return false;
 	}
 	return true;
@@ -140,13 +145,13 @@ bool PngFrameWriter::finish()
 	for(std::thread &encoder : encoders)
 		encoder.join();
 	encoders.clear();
-	if(error_.empty()) error_ = encode_error;
+	if(!encode_error.empty()) error_ = encode_error;
 
 	if(!wav) return error_.empty();
 	int err = sf_close(wav); // writes the final sizes into the header
 	wav = nullptr;
 	if(err != SF_ERR_NO_ERROR && error_.empty()) {
-		error_ = "cannot write " + dir + "/audio.wav: " + sf_error_number(err);
+		error_ = "cannot write " + folder.name() + "/audio.wav: " + sf_error_number(err);
 	}
 	return error_.empty();
 }

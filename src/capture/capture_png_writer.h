@@ -13,15 +13,16 @@
 #include <thread>
 #include <vector>
 
+#include "capture_files.h"
 #include "capture_sink.h"
 
 class PngFrameWriter : public FrameSink {
   public:
 	~PngFrameWriter() override;
 
-	// Makes the folder if it is not there and opens the WAV: false if either fails. The
-	// frames are numbered from first; with no channels there is no WAV (a segment's frames).
-	bool start(const std::string &dir, int width, int height, int channels, int rate,
+	// Opens the folder (see FrameFolder; `replace` as there) and the WAV: false if either fails.
+	// The frames are numbered from `first`; with no channels there is no WAV (a segment's).
+	bool start(const std::string &dir, bool replace, int width, int height, int channels, int rate,
 	           long first = 0);
 	bool write_frame(const unsigned char *rgba) override;
 	bool write_audio(const short *pcm, long frames) override;
@@ -29,11 +30,11 @@ class PngFrameWriter : public FrameSink {
 
   private:
 	struct Frame {
-		std::string path;
+		std::string name;               // in the folder
 		std::vector<unsigned char> rgb; // without the alpha the drawing leaves
 	};
 
-	std::string dir;
+	FrameFolder folder;
 	int width = 0, height = 0;
 	long frames = 0;
 	SNDFILE *wav = nullptr;
@@ -43,7 +44,8 @@ class PngFrameWriter : public FrameSink {
 	std::condition_variable changed;
 	std::deque<Frame> waiting; // at most one per encoder
 	bool closing = false;
-	std::string encode_error; // the first frame that failed, for the writer's thread
+	std::string encode_error; // why the earliest frame that failed did, for the writer's thread
+	std::string failed_frame;
 
 	void encode_frames();
 	bool save_png(const Frame &frame, std::string *error);

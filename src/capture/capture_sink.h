@@ -13,6 +13,8 @@ class FrameSink {
 	// interleaved 16-bit samples of the soundtrack's channels, continuing the last ones
 	virtual bool write_audio(const short *pcm, long frames) = 0;
 	virtual bool finish() = 0; // completes the output; false if it is not whole
+	// All the sound there will be has been written; the frames may still be coming.
+	virtual void sound_complete() {}
 
 	// Samples of sound the sink needs ahead of each frame's pixels.
 	virtual long audio_lead() const { return 0; }

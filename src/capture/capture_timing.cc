@@ -1,6 +1,8 @@
 // Frame times and sample positions of a capture.
 #include "capture_timing.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "dsys.h"
@@ -38,12 +40,23 @@ CaptureStretch CaptureStretch::segment(int k, int n) const
 CaptureStretch make_stretch(double from, double to, FrameRate fps, float duration)
 {
 	CaptureStretch stretch = {from, fps, 0};
-	for(;;) {
-		long k = stretch.frames;
-		if(to >= 0 && from + (double)(k * fps.den) / fps.num >= to) break;
+	// never past `to`, nor past the latest time a frame's milliseconds can hold
+	double limit = UINT_MAX / 1000.0;
+	if(to >= 0) limit = std::min(limit, to);
+	double end = std::min(limit, (double)duration);
+	if(!(from < end)) return stretch;
+
+	auto drawn = [&](long k) {
 		// the timeline stops at the first update whose time reaches its duration
-		if(dsys_msec_to_dtime(stretch.frame_msec(k)) >= duration) break;
-		stretch.frames++;
-	}
+		return from + (double)(k * fps.den) / fps.num < limit &&
+		       dsys_msec_to_dtime(stretch.frame_msec(k)) < duration;
+	};
+	// the count the arithmetic gives, then exact at the edge, where rounding decides
+	long k = std::max(0L, (long)((end - from) * fps.value()) - 2);
+	while(drawn(k))
+		k++;
+	while(k > 0 && !drawn(k - 1))
+		k--;
+	stretch.frames = k;
 	return stretch;
 }

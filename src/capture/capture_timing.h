@@ -3,6 +3,8 @@
 // round(from * rate) of the looping soundtrack, so frames and sound line up by construction.
 // Frame rates are ratios (30000/1001 for NTSC), and frame times are worked out in whole
 // numbers, so frame k of a long stretch lands exactly where it should.
+// Words: a frame alone is a picture; sound is counted in audio frames (one sample of every
+// channel, audio/stream.h), which sample positions, `rate` and write_audio's `frames` count.
 #ifndef CAPTURE_TIMING_H_
 #define CAPTURE_TIMING_H_
 
@@ -33,6 +35,7 @@ struct CaptureStretch {
 
 // The frames before `to` (seconds; below 0: no limit) that the timeline, `duration`
 // seconds long, still runs for: the frame function draws nothing once it has run out.
+// Found without walking the frames, so that any `from` gives an answer at once.
 CaptureStretch make_stretch(double from, double to, FrameRate fps, float duration);
 
 #endif

@@ -55,8 +55,10 @@ void FrameWriter::fail(const std::string &why)
 
 bool FrameWriter::send_audio(long frames)
 {
+	long last;
 	{
 		std::lock_guard<std::mutex> guard(lock);
+		last = end;
 		frames = std::min(frames, end);
 	}
 	if(frames <= audio_end) return true;
@@ -73,6 +75,8 @@ bool FrameWriter::send_audio(long frames)
 		return false;
 	}
 	audio_end = frames;
+	// an end set later never falls below the sound already out: it is the lead ahead
+	if(audio_end == last) sink->sound_complete();
 	return true;
 }
 

@@ -2,9 +2,12 @@
 #include "dsys.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 static const char *const token_separators = " \t\n\r";
 
@@ -12,11 +15,37 @@ static struct dsys_demo *read_script(FILE *fp, const char *fname);
 static struct dsys_event *sort_evlist(struct dsys_event *list, int num_ev);
 static struct dsys_event *merge_evlists(struct dsys_event *first, struct dsys_event *second);
 
+// Opening does not wait for a writer on a FIFO, and only a regular file is read: a FIFO or a
+// device would hold the show for ever. On failure *reason says why.
+static FILE *open_regular(const char *fname, const char **reason)
+{
+	int fd = open(fname, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+	if(fd == -1) {
+		*reason = strerror(errno);
+		return 0;
+	}
+	struct stat st;
+	FILE *fp = 0;
+	if(fstat(fd, &st) == -1) {
+		*reason = strerror(errno);
+	} else if(S_ISDIR(st.st_mode)) {
+		*reason = strerror(EISDIR);
+	} else if(!S_ISREG(st.st_mode)) {
+		*reason = "not a regular file";
+	} else if(fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == -1 ||
+	          !(fp = fdopen(fd, "r"))) {
+		*reason = strerror(errno);
+	}
+	if(!fp) close(fd);
+	return fp;
+}
+
 struct dsys_demo *dsys_open(const char *fname)
 {
-	FILE *fp = fopen(fname, "r");
+	const char *reason;
+	FILE *fp = open_regular(fname, &reason);
 	if(!fp) {
-		fprintf(stderr, "failed to open demoscript: %s: %s\n", fname, strerror(errno));
+		fprintf(stderr, "failed to open demoscript: %s: %s\n", fname, reason);
 		return 0;
 	}
 	struct dsys_demo *demo = read_script(fp, fname);

@@ -1,7 +1,8 @@
-// Encodes a sine tone as Ogg Vorbis: the analysis loop of libvorbisenc, one page stream.
+// Encodes a signal as Ogg Vorbis: the analysis loop of libvorbisenc, one page stream.
 #include "ogg_fixture.h"
 
 #include <math.h>
+#include <stdint.h>
 #include <stdio.h>
 
 #include <vorbis/vorbisenc.h>
@@ -15,15 +16,34 @@ static void write_pages(ogg_stream_state *os, FILE *fp, bool flush)
 	}
 }
 
+float noise_at(long frame, float amplitude)
+{
+	// a 64-bit mix of the frame number: no period within any file the tests make
+	uint64_t x = (uint64_t)frame * 0x9e3779b97f4a7c15ull;
+	x ^= x >> 31;
+	x *= 0xbf58476d1ce4e5b9ull;
+	x ^= x >> 29;
+	return amplitude * (float)((double)(x >> 11) / (double)(1ull << 53) * 2.0 - 1.0);
+}
+
 bool write_ogg_tone(const std::string &path, const ToneFile &tone)
+{
+	OggSignal sine = {tone.channels, tone.rate, tone.frames, [&](long i) {
+		                  double t = (double)i / tone.rate;
+		                  return tone.amplitude * (float)sin(2.0 * M_PI * tone.frequency * t);
+	                  }};
+	return write_ogg(path, sine);
+}
+
+bool write_ogg(const std::string &path, const OggSignal &signal, bool append)
 {
 	vorbis_info vi;
 	vorbis_info_init(&vi);
-	if(vorbis_encode_init_vbr(&vi, tone.channels, tone.rate, 0.5f) != 0) {
+	if(vorbis_encode_init_vbr(&vi, signal.channels, signal.rate, 0.5f) != 0) {
 		vorbis_info_clear(&vi);
 		return false;
 	}
-	FILE *fp = fopen(path.c_str(), "wb");
+	FILE *fp = fopen(path.c_str(), append ? "ab" : "wb");
 	if(!fp) {
 		vorbis_info_clear(&vi);
 		return false;
@@ -36,10 +56,15 @@ bool write_ogg_tone(const std::string &path, const ToneFile &tone)
 	vorbis_block vb;
 	vorbis_block_init(&vd, &vb);
 	ogg_stream_state os;
-	ogg_stream_init(&os, 1);
+	ogg_stream_init(&os, signal.serial);
 
 	ogg_packet header, header_comm, header_code;
 	vorbis_analysis_headerout(&vd, &vc, &header, &header_comm, &header_code);
+	if(signal.stated_rate) {
+		// the identification header holds the rate as 32 bits, little-endian, at byte 12
+		for(int b = 0; b < 4; b++)
+			header.packet[12 + b] = (unsigned char)(signal.stated_rate >> (8 * b));
+	}
 	ogg_stream_packetin(&os, &header);
 	ogg_stream_packetin(&os, &header_comm);
 	ogg_stream_packetin(&os, &header_code);
@@ -49,13 +74,12 @@ bool write_ogg_tone(const std::string &path, const ToneFile &tone)
 	long written = 0;
 	bool eos = false;
 	while(!eos) {
-		long n = tone.frames - written < chunk ? tone.frames - written : chunk;
+		long n = signal.frames - written < chunk ? signal.frames - written : chunk;
 		if(n > 0) {
 			float **buf = vorbis_analysis_buffer(&vd, (int)n);
 			for(long i = 0; i < n; i++) {
-				double t = (double)(written + i) / tone.rate;
-				float s = tone.amplitude * (float)sin(2.0 * M_PI * tone.frequency * t);
-				for(int c = 0; c < tone.channels; c++)
+				float s = signal.sample(written + i);
+				for(int c = 0; c < signal.channels; c++)
 					buf[c][i] = s;
 			}
 			written += n;

@@ -3,8 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <math.h>
 #include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
 
 #include "al.h"
 #include "alc.h"
@@ -67,31 +73,57 @@ TEST(OggVorbisStream, BlocksHoldWholeFramesAndAreFullExceptTheLast)
 	}
 }
 
+// Opened on a thread, so that an open that blocks fails the test instead of hanging it.
+static bool open_in_time(OggVorbisStream &stream, const char *fname)
+{
+	auto opened = std::async(std::launch::async, [&] { return stream.open(fname); });
+	if(opened.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+		ADD_FAILURE() << "open blocked";
+		// a writer that comes and goes lets a reader waiting on a FIFO see its end
+		int fd = ::open(fname, O_WRONLY | O_NONBLOCK);
+		if(fd >= 0) ::close(fd);
+	}
+	return opened.get();
+}
+
 TEST(OggVorbisStream, FailedOpenLeavesTheStreamClosed)
 {
 	FILE *fp = fopen("audio_ovstream_text.ogg", "w");
 	ASSERT_TRUE(fp);
 	fprintf(fp, "this is not an ogg vorbis file\n");
 	fclose(fp);
+	unlink("audio_ovstream_fifo.ogg");
+	ASSERT_EQ(mkfifo("audio_ovstream_fifo.ogg", 0600), 0);
+	mkdir("audio_ovstream_folder.ogg", 0700);
 	std::string surround = make_tone("surround", {3, 44100, 4410, 440.0f, 0.5f});
+	std::string six = make_tone("six", {6, 44100, 4410, 440.0f, 0.5f});
+	std::string fast = "audio_ovstream_fast.ogg";
+	OggSignal fast_tone = {2, 44100, 4410, [](long i) { return 0.5f * sinf(0.06f * i); }};
+	fast_tone.stated_rate = 1000000;
+	ASSERT_TRUE(write_ogg(fast, fast_tone));
 
 	const struct {
 		const char *fname;
-		const char *shown;
+		const char *message;
 	} cases[] = {
 	    {nullptr, "<not found>"},
-	    {"audio_ovstream_missing.ogg", "audio_ovstream_missing.ogg"},
-	    {"audio_ovstream_text.ogg", "audio_ovstream_text.ogg"},
-	    {surround.c_str(), surround.c_str()}, // more channels than the player takes
+	    {"audio_ovstream_missing.ogg", "audio_ovstream_missing.ogg: No such file or directory"},
+	    {"audio_ovstream_text.ogg", "audio_ovstream_text.ogg: not Ogg Vorbis"},
+	    {"audio_ovstream_fifo.ogg", "audio_ovstream_fifo.ogg: not a regular file"},
+	    {"audio_ovstream_folder.ogg", "audio_ovstream_folder.ogg: not a regular file"},
+	    {surround.c_str(), "audio_ovstream_surround.ogg: 3 channels not supported (1 or 2)"},
+	    {six.c_str(), "audio_ovstream_six.ogg: 6 channels not supported (1 or 2)"},
+	    {fast.c_str(),
+	     "audio_ovstream_fast.ogg: rate of 1000000 Hz not supported (8000 to 192000)"},
 	};
 	AudioStreamBuffer buf;
 	for(const auto &c : cases) {
-		SCOPED_TRACE(c.shown);
+		SCOPED_TRACE(c.message);
 		OggVorbisStream stream;
 		CaptureStderr();
-		EXPECT_FALSE(stream.open(c.fname));
+		EXPECT_FALSE(open_in_time(stream, c.fname));
 		EXPECT_EQ(GetCapturedStderr(),
-		          std::string("failed to open ogg/vorbis stream: ") + c.shown + "\n");
+		          std::string("failed to open ogg/vorbis stream: ") + c.message + "\n");
 
 		stream.rewind();
 		EXPECT_FALSE(stream.more_samples(&buf));
@@ -304,4 +336,62 @@ TEST(AudioDevice, ListenerFollowsTheTransform)
 			EXPECT_EQ(orient[i], c.orient[i]) << i;
 	}
 	destroy_audio();
+}
+
+// A chained file plays in the format of its first part: a part in another format ends the
+// stream there, with one line naming the file, and the condition stays visible to the caller.
+TEST_F(OggPlayback, ChainedFileEndsWhereItsFormatChanges)
+{
+	// noise fills several pages: libvorbisfile skips a first part that fits in one
+	const long part = 22050;
+	const struct {
+		const char *name;
+		int channels, rate; // of the second part
+		AUDIO_PLAYMODE mode;
+		long heard;
+		const char *message;
+	} cases[] = {
+	    {"same format", 2, 44100, AUDIO_PLAYMODE_ONCE, 2 * part, ""},
+	    {"mono at 22050 Hz", 1, 22050, AUDIO_PLAYMODE_ONCE, part,
+	     "part 2 changes the format from 2 channels at 44100 Hz to 1 at 22050 Hz"},
+	    {"stereo at 48000 Hz, looping", 2, 48000, AUDIO_PLAYMODE_LOOP, part,
+	     "part 2 changes the format from 2 channels at 44100 Hz to 2 at 48000 Hz"},
+	};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		ASSERT_TRUE(init_audio());
+		std::string path = std::string("audio_ovstream_chained_") + std::to_string(c.rate) + "_" +
+		                   std::to_string(c.channels) + ".ogg";
+		auto noise = [](long i) { return noise_at(i, 0.4f); };
+		ASSERT_TRUE(write_ogg(path, {2, 44100, part, noise, 1}));
+		ASSERT_TRUE(write_ogg(path, {c.channels, c.rate, part, noise, 2}, true));
+		std::string expected =
+		    *c.message ? "failed to decode ogg/vorbis stream: " + path + ": " + c.message + "\n"
+		               : "";
+
+		OggVorbisStream stream;
+		ASSERT_TRUE(stream.open(path.c_str()));
+		CaptureStdout();
+		CaptureStderr();
+		stream.play(c.mode);
+		bool finished = wait_until_finished(stream);
+		stream.stop();
+		std::string err = GetCapturedStderr(), out = GetCapturedStdout();
+		ASSERT_TRUE(finished);
+		EXPECT_EQ(err, expected);
+		EXPECT_EQ(out, "") << "it neither loops nor waits";
+		EXPECT_EQ(stream.format_changed(), *c.message != 0);
+
+		AudioStreamBuffer buf;
+		CaptureStderr();
+		stream.rewind();
+		EXPECT_EQ(stream.more_samples(&buf), !*c.message) << "a rewind does not clear it";
+		EXPECT_EQ(GetCapturedStderr(), "");
+		ASSERT_TRUE(stream.seek(0.0));
+		EXPECT_FALSE(stream.format_changed()) << "a seek does";
+
+		ToneSpan span = captured();
+		EXPECT_NEAR(span.frames, c.heard, 50);
+		EXPECT_EQ(span.gap_frames, 0);
+	}
 }

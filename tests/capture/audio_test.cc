@@ -31,14 +31,16 @@ TEST_F(Soundtrack, ReadsTheSameSamplesFromAnyPointAndAcrossTheLoop)
 	    {123457, 30000, {735}},
 	    {length - 3000, 6000, {1000}}, // over the loop point
 	    {length - 1, 3, {3}},
-	    {length * 2 + 77, 5000, {5000}}, // after two whole loops
+	    {length * 2 + 77, 5000, {5000}},        // after two whole loops
+	    {length * 100000 - 2500, 5000, {5000}}, // a hundred thousand loops, passed over at once
 	};
+	const volatile sig_atomic_t go_on = 0;
 	for(const Case &c : cases) {
 		SoundtrackReader reader;
 		ASSERT_TRUE(reader.open(SOUNDTRACK));
 		EXPECT_EQ(reader.channels(), 2);
 		EXPECT_EQ(reader.rate(), 44100);
-		ASSERT_TRUE(reader.skip(c.start)) << c.start;
+		ASSERT_TRUE(reader.skip(c.start, &go_on)) << c.start;
 
 		std::vector<short> got(c.frames * pcm.channels);
 		long done = 0;
@@ -49,6 +51,14 @@ TEST_F(Soundtrack, ReadsTheSameSamplesFromAnyPointAndAcrossTheLoop)
 		}
 		EXPECT_TRUE(got == pcm.looped(c.start, c.frames)) << "from frame " << c.start;
 	}
+}
+
+TEST_F(Soundtrack, SkippingStopsAtOnceWhenAskedTo)
+{
+	SoundtrackReader reader;
+	ASSERT_TRUE(reader.open(SOUNDTRACK));
+	const volatile sig_atomic_t stop = 1;
+	EXPECT_FALSE(reader.skip(pcm.frames() * 3, &stop));
 }
 
 TEST_F(Soundtrack, MissingOrForeignFileDoesNotOpen)

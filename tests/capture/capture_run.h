@@ -39,6 +39,38 @@ inline RunResult run_capture(const fs::path &dir, const std::vector<std::string>
 	return res;
 }
 
+// Headless, under a limit on the size of any file written, the way a full disk fails a
+// write: the write fails (EFBIG) and the signal that would end the writer is ignored.
+inline RunResult run_capture_with_file_limit(const fs::path &dir,
+                                             const std::vector<std::string> &args, int blocks)
+{
+	std::vector<std::string> argv = {"/bin/sh", "-c",
+	                                 "ulimit -f " + std::to_string(blocks) +
+	                                     " && trap '' XFSZ && unset DISPLAY && exec \"$0\" \"$@\"",
+	                                 CAPTURE_BIN};
+	argv.insert(argv.end(), args.begin(), args.end());
+	return run_program(dir, argv, 120);
+}
+
+// A stand-in ffmpeg in dir/bin that takes a few frames, then gives up: the PATH to use.
+inline std::string failing_ffmpeg(const fs::path &dir)
+{
+	fs::create_directories(dir / "bin");
+	write_file(dir / "bin/ffmpeg", "#!/bin/sh\nhead -c 1000000 >swallowed\nexit 3\n");
+	fs::permissions(dir / "bin/ffmpeg", fs::perms::owner_all);
+	return (dir / "bin").string() + ":/usr/bin:/bin";
+}
+
+// The data files as copies in the folder rather than links to the source tree's: a test
+// whose capture might write over one can only ever hurt its own copy.
+inline void copy_inputs(const fs::path &dir)
+{
+	for(const char *file : demo_data_files) {
+		fs::remove(dir / file);
+		fs::copy_file(fs::path(GOURDFALL_SOURCE_DIR) / file, dir / file);
+	}
+}
+
 struct Frame {
 	int width = 0, height = 0;
 	std::vector<unsigned char> rgb; // rows top-down

@@ -99,7 +99,7 @@ TEST(CaptureEncoding, ContainerFollowsTheNameAndDashStreamsToStdout)
 	};
 	fs::path dir = make_scratch_dir("containers");
 	const std::vector<std::string> short_clip = {"--size", "160x90", "--fps", "10", "--from",
-	                                             "20",     "--to",   "20.5",  "-q"};
+	                                             "20",     "--to",   "20.5",  "-q", "-y"};
 	for(const Case &c : cases) {
 		for(const char *jobs : {"1", "2"}) {
 			RunResult res = run_capture(dir, with(short_clip, {"--jobs", jobs, "-o", c.output}));
@@ -172,8 +172,9 @@ TEST(CaptureEncoding, PresetsProbeAsPromised)
 	    {{"--crf", "30"}, "High", nullptr, 0, {"rc=crf", "crf=30.0"}},
 	};
 	fs::path dir = make_scratch_dir("presets");
-	const std::vector<std::string> clip = {"--size", "320x180", "--fps", "30", "--from",  "20",
-	                                       "--to",   "21",      "-q",    "-o", "clip.mp4"};
+	const std::vector<std::string> clip = {"--size", "320x180", "--fps", "30",
+	                                       "--from", "20",      "--to",  "21",
+	                                       "-q",     "-y",      "-o",    "clip.mp4"};
 	for(const Case &c : cases) {
 		std::string what = testing::PrintToString(c.args);
 		RunResult res = run_capture(dir, with(clip, c.args));
@@ -206,7 +207,7 @@ TEST(CaptureEncoding, ArchiveDecodesBackToExactlyThePngFramesAndTheWav)
 	                                       "20",     "--to",   "20.5",  "--jobs", "1"};
 	ASSERT_EQ(run_capture(dir, with(clip, {"--png", "png"})).status, 0);
 	for(const char *jobs : {"1", "2"}) {
-		std::vector<std::string> args = with(clip, {"--preset", "archive", "-o", "keep.mkv"});
+		std::vector<std::string> args = with(clip, {"--preset", "archive", "-y", "-o", "keep.mkv"});
 		args[9] = jobs;
 		RunResult res = run_capture(dir, args);
 		ASSERT_EQ(res.status, 0) << res.err;

@@ -15,7 +15,6 @@
 #include "gl_context.h"
 
 #include "demo_frame.h"
-#include "demo_input.h"
 #include "demo_state.h"
 #include "demo_world.h"
 #include "dsys.h"
@@ -61,7 +60,7 @@ TEST(CaptureFrames, MatchTheShowsFramesInAGlutWindow)
 	ASSERT_EQ(chdir(dir.c_str()), 0);
 	gl_test_context(width, height);
 	ASSERT_TRUE(init_world());
-	reshape(width, height);
+	set_projection(width, height);
 	draw_frame(0); // the show's first frame starts the timeline at show time 0
 
 	for(int k = 0; k < frames; k++) {

@@ -30,6 +30,7 @@ TEST(CaptureOptions, DefaultsAndEveryOptionInBothForms)
 		double from, to;
 		const char *png_dir, *output;
 		bool quiet;
+		bool force = false;
 	};
 	const Case cases[] = {
 	    {{}, 60, 1280, 720, 0, -1, "", "gourdfall.mp4", false},
@@ -45,6 +46,8 @@ TEST(CaptureOptions, DefaultsAndEveryOptionInBothForms)
 	     "frames",
 	     "gourdfall.mp4",
 	     true},
+	    {{"-y", "-o", "a.mp4"}, 60, 1280, 720, 0, -1, "", "a.mp4", false, true},
+	    {{"--png", "f", "--force", "-q"}, 60, 1280, 720, 0, -1, "f", "gourdfall.mp4", true, true},
 	    {{"-oclip.mp4", "--from", "0", "--to", "0.001"},
 	     60,
 	     1280,
@@ -68,6 +71,7 @@ TEST(CaptureOptions, DefaultsAndEveryOptionInBothForms)
 		EXPECT_EQ(opt.png_dir, c.png_dir) << what;
 		EXPECT_EQ(opt.output, c.output) << what;
 		EXPECT_EQ(opt.quiet, c.quiet) << what;
+		EXPECT_EQ(opt.force, c.force) << what;
 		EXPECT_FALSE(opt.help) << what;
 	}
 }
@@ -98,17 +102,29 @@ TEST(CaptureTiming, StretchEndsAtToOrWhereTheTimelineRunsOut)
 		double from, to;
 		int fps;
 		long frames;
+		float duration = 108;
 	};
 	const Case cases[] = {
 	    {0, -1, 30, 3240}, // the whole 108 s show; 108.000 s itself stops the timeline
-	    {0, -1, 60, 6480},   {107.9, -1, 25, 3},                   // 107.90, 107.94, 107.98
-	    {10, 12, 30, 60},                                          // --to is not drawn
-	    {10, 12.01, 30, 61}, {5, 5.001, 60, 1},  {0, 500, 1, 108}, // --to past the end
-	    {108, -1, 30, 0},                                          // nothing left to draw
+	    {0, -1, 60, 6480},
+	    {107.9, -1, 25, 3}, // 107.90, 107.94, 107.98
+	    {10, 12, 30, 60},   // --to is not drawn
+	    {10, 12.01, 30, 61},
+	    {5, 5.001, 60, 1},
+	    {0, 500, 1, 108}, // --to past the end
+	    {108, -1, 30, 0}, // nothing left to draw
 	    {200, 300, 30, 0},
+	    // far beyond the show: refused at once, not walked frame by frame
+	    {1e16, -1, 30, 0},
+	    {1e308, -1, 240, 0},
+	    {4294967.5, 4294968, 30, 0},
+	    // a timeline longer than a frame's milliseconds can hold stops where they end:
+	    // 4294967.295 s, so 0.295 s of frames at 30 fps
+	    {4294967, -1, 30, 9, 5e6f},
+	    {4294966, 4294966.1, 30, 3, 5e6f}, // 0.1 s of a long show: 0, 1/30 and 2/30 s in
 	};
 	for(const Case &c : cases) {
-		EXPECT_EQ(make_stretch(c.from, c.to, c.fps, 108.0f).frames, c.frames)
+		EXPECT_EQ(make_stretch(c.from, c.to, c.fps, c.duration).frames, c.frames)
 		    << c.from << " to " << c.to << " at " << c.fps;
 	}
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -230,12 +231,7 @@ TEST(Capture, FailuresGiveAClearMessageAndStatusOne)
 		std::vector<std::string> args;
 		EnvChanges env;
 		const char *message;
-	};
-	// a stand-in ffmpeg that takes a few frames, then gives up
-	auto failing_ffmpeg = [](const fs::path &dir) {
-		fs::create_directories(dir / "bin");
-		write_file(dir / "bin/ffmpeg", "#!/bin/sh\nhead -c 1000000 >/dev/null\nexit 3\n");
-		fs::permissions(dir / "bin/ffmpeg", fs::perms::owner_all);
+		int file_limit = 0; // blocks of 512 bytes that any file written may hold; 0: none
 	};
 	const std::string bin_path = fs::absolute("failures/bin").string() + ":/usr/bin:/bin";
 	const std::vector<std::string> short_mp4 = {"--size", "320x180", "--fps", "30", "--to", "3"};
@@ -264,21 +260,21 @@ TEST(Capture, FailuresGiveAClearMessageAndStatusOne)
 	     "ffmpeg was not found on PATH: install it (apt-get install ffmpeg), or write PNG frames "
 	     "and a WAV with --png DIR"},
 	    {"ffmpeg fails midway",
-	     failing_ffmpeg,
+	     [](const fs::path &d) { failing_ffmpeg(d); },
 	     short_mp4,
 	     {{"DISPLAY", std::nullopt}, {"PATH", bin_path}},
 	     "ffmpeg failed (exit status 3)"},
-	    {"disk full under the MP4", nullptr, with({"-o", "/dev/full"}), no_display,
-	     "ffmpeg failed"},
+	    {"disk full under the MP4", nullptr, with({"-o", "full.mp4"}), no_display, "ffmpeg failed",
+	     40},
 	    {"disk full under a frame",
-	     [](const fs::path &d) {
-		     fs::create_directories(d / "full");
-		     fs::create_symlink("/dev/full", d / "full/frame_000000.png");
-	     },
-	     // one process: side by side, frames are made aside and renamed over the link
-	     {"--size", "64x36", "--to", "0.1", "--png", "full", "--jobs", "1"},
+	     nullptr,
+	     {"--size", "320x180", "--to", "0.05", "--png", "full"},
 	     no_display,
-	     "cannot write full/frame_000000.png: No space left on device"},
+	     "cannot write full/frame_000000.png: File too large",
+	     40},
+	    {"output is not a file", [](const fs::path &d) { mkfifo((d / "fifo.mp4").c_str(), 0600); },
+	     with({"-o", "fifo.mp4", "--force"}), no_display,
+	     "cannot write fifo.mp4: not a regular file"},
 	    {"no context at all",
 	     nullptr,
 	     short_mp4,
@@ -288,7 +284,8 @@ TEST(Capture, FailuresGiveAClearMessageAndStatusOne)
 	for(const Case &c : cases) {
 		fs::path dir = make_scratch_dir("failures");
 		if(c.prepare) c.prepare(dir);
-		RunResult res = run_capture(dir, c.args, c.env);
+		RunResult res = c.file_limit ? run_capture_with_file_limit(dir, c.args, c.file_limit)
+		                             : run_capture(dir, c.args, c.env);
 		EXPECT_EQ(res.status, 1) << c.name << "\n" << res.err;
 		EXPECT_NE(res.err.find(std::string("gourdfall-capture: ") + c.message), std::string::npos)
 		    << c.name << "\n"
@@ -386,10 +383,206 @@ TEST(Capture, ProgressIsPlainLinesOffATerminalAndQuietSilencesIt)
 	          std::string::npos);
 
 	std::vector<std::string> quiet_args = args;
-	quiet_args.push_back("-q");
+	quiet_args.insert(quiet_args.end(), {"-q", "--force"});
 	RunResult quiet = run_capture(dir, quiet_args);
 	ASSERT_EQ(quiet.status, 0) << quiet.err;
 	EXPECT_EQ(quiet.err.find("frame "), std::string::npos) << quiet.err;
 	EXPECT_EQ(quiet.err.find("gourdfall-capture:"), std::string::npos) << quiet.err;
 	EXPECT_EQ(count_frames(dir / "out"), 10);
+}
+
+// Names left beside the outputs: a temporary that was not cleaned away starts with a dot.
+static std::vector<std::string> hidden_files(const fs::path &dir)
+{
+	std::vector<std::string> names;
+	for(const auto &entry : fs::recursive_directory_iterator(dir)) {
+		std::string name = entry.path().filename().string();
+		if(name[0] == '.') names.push_back(entry.path().lexically_relative(dir).string());
+	}
+	return names;
+}
+
+TEST(Capture, NoRunWritesOverAnInputOrAnEarlierOutput)
+{
+	struct Case {
+		const char *name;
+		std::function<void(const fs::path &)> prepare;
+		std::vector<std::string> args;
+		const char *message, *kept; // the file that must stay as it was
+		bool fake_ffmpeg = false;
+	};
+	auto file_named = [](const char *file, const char *text) {
+		return [=](const fs::path &d) {
+			fs::create_directories((d / file).parent_path());
+			write_file(d / file, text);
+		};
+	};
+	const std::vector<std::string> short_mp4 = {"--size", "64x36", "--fps", "10", "--to", "1"};
+	auto with = [&](std::vector<std::string> extra) {
+		std::vector<std::string> args = short_mp4;
+		args.insert(args.end(), extra.begin(), extra.end());
+		return args;
+	};
+	const Case cases[] = {
+	    {"the soundtrack", nullptr, with({"-o", "data/duskmoor.ogg", "--force"}),
+	     "will not write over data/duskmoor.ogg: it is the show's own data/duskmoor.ogg",
+	     "data/duskmoor.ogg"},
+	    {"the timeline", nullptr, with({"-o", "data/demo.script"}),
+	     "will not write over data/demo.script: it is the show's own data/demo.script",
+	     "data/demo.script"},
+	    {"a shader, named another way", nullptr, with({"-o", "./sdr/default.v.glsl", "-y"}),
+	     "will not write over ./sdr/default.v.glsl: it is the show's own sdr/default.v.glsl",
+	     "sdr/default.v.glsl"},
+	    {"a link to a shader",
+	     [](const fs::path &d) { fs::create_symlink("sdr/spot.p.glsl", d / "link.mp4"); },
+	     with({"-o", "link.mp4", "--force"}),
+	     "will not write over link.mp4: it is the show's own sdr/spot.p.glsl", "sdr/spot.p.glsl"},
+	    {"a hard link to an image",
+	     [](const fs::path &d) { fs::create_hard_link(d / "data/grass02.jpg", d / "hard.mp4"); },
+	     with({"-o", "hard.mp4", "--force"}),
+	     "will not write over hard.mp4: it is the show's own data/grass02.jpg", "data/grass02.jpg"},
+	    {"an image through ..", nullptr,
+	     with({"-o", "data/../data/pumpkin_mask_blured.png", "--force"}),
+	     "will not write over data/../data/pumpkin_mask_blured.png: it is the show's own "
+	     "data/pumpkin_mask_blured.png",
+	     "data/pumpkin_mask_blured.png"},
+	    {"an earlier capture", file_named("old.mp4", "an earlier capture"), with({"-o", "old.mp4"}),
+	     "old.mp4 exists: add --force (or -y) to replace it", "old.mp4"},
+	    {"an earlier capture, by a run that fails", file_named("old.mp4", "an earlier capture"),
+	     with({"-o", "old.mp4", "--force"}),
+	     "ffmpeg failed (exit status 3) (old.mp4 is left as it was)", "old.mp4", true},
+	    {"frames of an earlier run",
+	     file_named("out/frame_000000.png", "an earlier frame"),
+	     {"--size", "64x36", "--to", "0.1", "--png", "out"},
+	     "out is not empty: add --force (or -y) to replace the frames in it",
+	     "out/frame_000000.png"},
+	    {"a sound that is a link to the soundtrack",
+	     [](const fs::path &d) {
+		     fs::create_directories(d / "out");
+		     fs::create_symlink("../data/duskmoor.ogg", d / "out/audio.wav");
+	     },
+	     {"--size", "64x36", "--to", "0.1", "--png", "out"},
+	     "out is not empty",
+	     "data/duskmoor.ogg"},
+	    {"a frame folder that is the timeline",
+	     nullptr,
+	     {"--size", "64x36", "--to", "0.1", "--png", "data/demo.script", "--force"},
+	     "cannot make the folder data/demo.script: a file of that name is in the way",
+	     "data/demo.script"},
+	};
+	for(const Case &c : cases) {
+		fs::path dir = make_scratch_dir("no_overwrite");
+		copy_inputs(dir);
+		if(c.prepare) c.prepare(dir);
+		EnvChanges env = no_display;
+		if(c.fake_ffmpeg) env["PATH"] = failing_ffmpeg(dir);
+		std::string before = read_text(dir / c.kept);
+
+		RunResult res = run_capture(dir, c.args, env);
+		EXPECT_EQ(res.status, 1) << c.name << "\n" << res.err;
+		EXPECT_NE(res.err.find(std::string("gourdfall-capture: ") + c.message), std::string::npos)
+		    << c.name << "\n"
+		    << res.err;
+		EXPECT_TRUE(read_text(dir / c.kept) == before) << c.name << ": " << c.kept << " changed";
+		EXPECT_TRUE(hidden_files(dir).empty()) << c.name << ": " << hidden_files(dir)[0];
+	}
+}
+
+static fs::perms permissions(const fs::path &file)
+{
+	return fs::status(file).permissions() & fs::perms::mask;
+}
+
+TEST(Capture, ForceReplacesAFileWholeWithItsPermissions)
+{
+	using fs::perms;
+	fs::path dir = make_scratch_dir("replace");
+	write_file(dir / "old.mp4", "an earlier capture");
+	fs::permissions(dir / "old.mp4", perms::owner_read | perms::owner_write | perms::others_read);
+	fs::create_symlink("old.mp4", dir / "latest.mp4");
+	const std::vector<std::string> args = {"--size", "64x36", "--fps", "10", "--to", "0.3", "-q"};
+	auto with = [&](std::vector<std::string> extra) {
+		std::vector<std::string> a = args;
+		a.insert(a.end(), extra.begin(), extra.end());
+		return a;
+	};
+	ASSERT_EQ(run_capture(dir, with({"-o", "old.mp4", "-y"})).status, 0);
+	EXPECT_EQ(probe(dir / "old.mp4", "v:0")["nb_read_frames"], "3");
+	EXPECT_EQ(permissions(dir / "old.mp4"),
+	          perms::owner_read | perms::owner_write | perms::others_read); // rw----r--, as it was
+
+	// a new file gets what the umask leaves of rw-rw-rw-
+	mode_t mask = umask(027);
+	RunResult made = run_capture(dir, with({"-o", "new.mp4"}));
+	umask(mask);
+	ASSERT_EQ(made.status, 0) << made.err;
+	EXPECT_EQ(permissions(dir / "new.mp4"),
+	          perms::owner_read | perms::owner_write | perms::group_read); // rw-r-----
+	EXPECT_TRUE(hidden_files(dir).empty()) << hidden_files(dir)[0];
+}
+
+TEST(Capture, ForceEmptiesAFrameFolderOfAnEarlierLongerRun)
+{
+	fs::path dir = make_scratch_dir("png_replace");
+	copy_inputs(dir);
+	fs::create_directories(dir / "out");
+	for(int k = 0; k < 10; k++)
+		write_file(frame_path(dir / "out", k), "a frame of a longer run");
+	fs::create_symlink("../data/duskmoor.ogg", dir / "out/audio.wav");
+	write_file(dir / "out/notes.txt", "the user's own");
+	std::string soundtrack_before = read_text(dir / "data/duskmoor.ogg");
+
+	RunResult res = run_capture(
+	    dir, {"--size", "64x36", "--fps", "10", "--to", "0.3", "--png", "out", "--force"});
+	ASSERT_EQ(res.status, 0) << res.err;
+	EXPECT_EQ(count_frames(dir / "out"), 3);
+	EXPECT_FALSE(fs::exists(frame_path(dir / "out", 3)));
+	Frame first;
+	EXPECT_TRUE(load_frame(frame_path(dir / "out", 0), &first));
+	EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "out/audio.wav")));
+	WavFile wav;
+	ASSERT_TRUE(read_wav((dir / "out/audio.wav").string(), &wav));
+	EXPECT_EQ((long)wav.frames(), 13230); // 0.3 s at 44100 Hz
+	EXPECT_TRUE(read_text(dir / "data/duskmoor.ogg") == soundtrack_before);
+	EXPECT_EQ(read_text(dir / "out/notes.txt"), "the user's own");
+
+	// a folder whose parents are missing is made with them
+	RunResult deep = run_capture(dir, {"--size", "64x36", "--to", "0.05", "--png", "a/b/c"});
+	ASSERT_EQ(deep.status, 0) << deep.err;
+	EXPECT_EQ(count_frames(dir / "a/b/c"), 3);
+}
+
+// Two runs at once, each with its own working folder, to one MP4: each finishes whole,
+// and the file is one run's, not a mixture.
+TEST(Capture, TwoRunsToOneFileLeaveOneWholeFile)
+{
+	fs::path a = make_scratch_dir("two_runs_a"), b = make_scratch_dir("two_runs_b");
+	std::string shared = (a / "shared.mp4").string();
+	auto run = [&](const fs::path &dir, const char *to, RunResult *res) {
+		*res = run_program(dir,
+		                   {CAPTURE_BIN, "--size", "64x36", "--fps", "20", "--to", to, "-o", shared,
+		                    "--force", "-q"},
+		                   120);
+	};
+	const char *display = getenv("DISPLAY");
+	std::string saved = display ? display : "";
+	unsetenv("DISPLAY");
+	RunResult ra, rb;
+	std::thread first(run, a, "1", &ra), second(run, b, "1.5", &rb);
+	first.join();
+	second.join();
+	if(display) setenv("DISPLAY", saved.c_str(), 1);
+	ASSERT_EQ(ra.status, 0) << ra.err;
+	ASSERT_EQ(rb.status, 0) << rb.err;
+
+	std::string frames = probe(shared, "v:0")["nb_read_frames"];
+	EXPECT_TRUE(frames == "20" || frames == "30") << frames;
+	FILE *p = popen(("ffmpeg -v error -i '" + shared + "' -f null - 2>&1").c_str(), "r");
+	char line[256];
+	std::string complaints;
+	while(p && fgets(line, sizeof line, p))
+		complaints += line;
+	if(p) pclose(p);
+	EXPECT_EQ(complaints, "");
+	EXPECT_TRUE(hidden_files(a).empty()) << hidden_files(a)[0];
 }

@@ -149,9 +149,9 @@ TEST(CaptureJobs, AFailedSegmentFailsTheCaptureAndLeavesTheOutputAsItWas)
 			if(!kids.empty()) kill(kids[1], SIGKILL);
 		};
 		// long enough that the kill lands while the segments render
-		RunResult res =
-		    run_capture(dir, with({"--jobs", "3", "--to", "24", "-o", "good.mp4"}), c.env, 120,
-		                c.kill_one ? std::function<void(pid_t)>(kill_a_renderer) : nullptr);
+		RunResult res = run_capture(
+		    dir, with({"--jobs", "3", "--to", "24", "--force", "-o", "good.mp4"}), c.env, 120,
+		    c.kill_one ? std::function<void(pid_t)>(kill_a_renderer) : nullptr);
 		EXPECT_EQ(res.status, 1) << c.name << "\n" << res.err;
 		EXPECT_TRUE(std::regex_search(res.err, std::regex("gourdfall-capture: segment [123]/3 ")))
 		    << c.name << "\n"

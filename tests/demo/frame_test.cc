@@ -45,6 +45,8 @@ class Frame : public testing::Test {
 		gl_test_context(width, height);
 		ASSERT_TRUE(init());
 		running_before_first_frame = dsys_is_running(demo);
+		camera_before_first_frame[0] = cam_theta;
+		camera_before_first_frame[1] = cam_phi;
 		reshape(width, height);
 	}
 	static void TearDownTestSuite() { cleanup(); }
@@ -61,6 +63,7 @@ class Frame : public testing::Test {
 	}
 
 	static bool running_before_first_frame;
+	static float camera_before_first_frame[2]; // theta, phi
 
 	// for tests that read state, not pixels: fewer pixels to fill per frame
 	static void small_viewport() { glViewport(0, 0, width / 8, height / 8); }
@@ -84,6 +87,7 @@ class Frame : public testing::Test {
 };
 
 bool Frame::running_before_first_frame;
+float Frame::camera_before_first_frame[2];
 
 TEST_F(Frame, TheMainPumpkinIsOrangeAtTheCentre)
 {
@@ -126,10 +130,13 @@ TEST_F(Frame, WireframeSwitchDrawsWhiteWires)
 		}
 		return n;
 	};
+	// through the key, as a user switches: once on, a second press off again
 	long solid = white_pixels(render(5000));
-	wireframe = true;
+	keyb('w', 0, 0);
 	long wires = white_pixels(render(5000));
 	EXPECT_GT(wires, solid + 10000);
+	keyb('w', 0, 0);
+	EXPECT_EQ(white_pixels(render(5000)), solid);
 }
 
 TEST_F(Frame, TheCameraFollowsTheClock)
@@ -208,6 +215,14 @@ TEST_F(Frame, StartingLeavesTheTimelineToTheFirstFrame)
 	EXPECT_FALSE(running_before_first_frame) << "the start-up warm-up touched the clock";
 }
 
+// A button held before the first frame freezes the camera where the show starts it:
+// theta 0, phi 25 degrees.
+TEST_F(Frame, StartingLeavesTheCameraToTheFirstFrame)
+{
+	EXPECT_EQ(camera_before_first_frame[0], 0.0f);
+	EXPECT_EQ(camera_before_first_frame[1], 25.0f);
+}
+
 // Painted on several threads, the skin holds what one row after another gives.
 TEST_F(Frame, ThePumpkinSkinIsPaintedPixelForPixel)
 {
@@ -235,6 +250,43 @@ TEST_F(Frame, ThePumpkinSkinIsPaintedPixelForPixel)
 		}
 	}
 	EXPECT_EQ(wrong, 0);
+}
+
+// Both noise modules fill their tables from the one unseeded rand() sequence, the terrain's
+// first. These values come from a separate implementation of the two noises, written from
+// their description and fed the C library's default sequence in that order; the other order
+// gives other values at every one of these points.
+TEST_F(Frame, NoiseTablesTakeTheirShareOfTheSequenceInOrder)
+{
+	struct {
+		float u, v, height;
+	} ground[] = {
+	    {0.1f, 0.2f, 0.134288f},
+	    {0.37f, 0.81f, -0.216887f},
+	    {0.93f, 0.55f, 0.2366477f},
+	    {0.62f, 0.04f, -0.1469208f},
+	};
+	for(auto &g : ground) {
+		EXPECT_NEAR(ground_func(g.u, g.v, nullptr), g.height, 1e-5) << g.u << ", " << g.v;
+	}
+
+	ASSERT_EQ(images.size(), 3u);
+	const Image *skin = images[1];
+	ASSERT_EQ(skin->width, 1024);
+	struct {
+		int row, col;
+		unsigned char rgba[4];
+	} texels[] = {
+	    {0, 102, {191, 75, 14, 255}},
+	    {0, 663, {204, 80, 15, 255}},
+	    {13, 68, {201, 79, 15, 255}},
+	    {13, 102, {188, 74, 14, 255}},
+	};
+	for(auto &t : texels) {
+		const unsigned char *px = skin->pixels + (t.row * skin->width + t.col) * 4;
+		EXPECT_EQ(std::vector<int>(px, px + 4), std::vector<int>(t.rgba, t.rgba + 4))
+		    << "row " << t.row << ", column " << t.col;
+	}
 }
 
 // Anisotropic filtering of the glow shells costs llvmpipe seconds per frame.
@@ -482,7 +534,8 @@ TEST_F(Frame, MouseDragSteersTheCamera)
 }
 
 // Projection elements in OpenGL's column-major order, for the field of view 50
-// degrees (1 / tan 25 degrees = 2.1445069), near 0.5 and far 500.
+// degrees (1 / tan 25 degrees = 2.1445069), near 0.5 and far 500; the same from
+// GLUT's callback and from the call the capture and benchmarks make.
 TEST_F(Frame, ReshapeSetsThePerspective)
 {
 	const struct {
@@ -492,22 +545,28 @@ TEST_F(Frame, ReshapeSetsThePerspective)
 	             {1280, 720, 1.2062851f},
 	             {300, 600, 4.2890138f},
 	             {800, 0, 2.1445069f / 800}};
-	for(const auto &c : cases) {
-		SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
-		reshape(c.w, c.h);
-		int viewport[4], mode = 0;
-		glGetIntegerv(GL_VIEWPORT, viewport);
-		glGetIntegerv(GL_MATRIX_MODE, &mode);
-		EXPECT_EQ(mode, GL_PROJECTION);
-		EXPECT_EQ(viewport[2], c.w);
-		EXPECT_EQ(viewport[3], c.h);
-		float m[16];
-		glGetFloatv(GL_PROJECTION_MATRIX, m);
-		const float want[16] = {
-		    c.x_scale,        0, 0, 0, 0, 2.1445069f, 0, 0, 0, 0, -500.5f / 499.5f, -1, 0, 0,
-		    -500.0f / 499.5f, 0};
-		for(int i = 0; i < 16; i++)
-			EXPECT_NEAR(m[i], want[i], 2e-6f) << "element " << i;
+	const struct {
+		const char *name;
+		void (*call)(int, int);
+	} callers[] = {{"reshape", reshape}, {"set_projection", set_projection}};
+	for(const auto &f : callers) {
+		for(const auto &c : cases) {
+			SCOPED_TRACE(testing::Message() << f.name << " " << c.w << " x " << c.h);
+			f.call(c.w, c.h);
+			int viewport[4], mode = 0;
+			glGetIntegerv(GL_VIEWPORT, viewport);
+			glGetIntegerv(GL_MATRIX_MODE, &mode);
+			EXPECT_EQ(mode, GL_PROJECTION);
+			EXPECT_EQ(viewport[2], c.w);
+			EXPECT_EQ(viewport[3], c.h);
+			float m[16];
+			glGetFloatv(GL_PROJECTION_MATRIX, m);
+			const float want[16] = {
+			    c.x_scale,        0, 0, 0, 0, 2.1445069f, 0, 0, 0, 0, -500.5f / 499.5f, -1, 0, 0,
+			    -500.0f / 499.5f, 0};
+			for(int i = 0; i < 16; i++)
+				EXPECT_NEAR(m[i], want[i], 2e-6f) << "element " << i;
+		}
 	}
 	reshape(width, height);
 	glMatrixMode(GL_MODELVIEW);

@@ -2,6 +2,7 @@
 // its data files, the sound it plays and the Escape key.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <vorbis/vorbisfile.h>
 
 #include <cmath>
@@ -151,18 +152,20 @@ TEST(Program, MissingOrBrokenDataFileStopsTheStart)
 	     "file\n"},
 	    {"sdr/default.v.glsl", nullptr, ""},
 	    {"sdr/spot.p.glsl", "void main() { this is not glsl }\n", ""},
-	    {"data/grass02.jpg", nullptr,
-	     "failed to load image: data/grass02.jpg: No such file or directory\n"},
+	    {"data/grass02.jpg", nullptr, "failed to load image: data/grass02.jpg: no such file\n"},
 	    {"data/grass02.jpg", "not a picture\n",
-	     "failed to load image: data/grass02.jpg: no image could be read from it\n"},
+	     "failed to load image: data/grass02.jpg: unrecognised format\n"},
 	    {"data/pumpkin_mask_blured.png", nullptr,
-	     "failed to load image: data/pumpkin_mask_blured.png: No such file or directory\n"},
+	     "failed to load image: data/pumpkin_mask_blured.png: no such file\n"},
 	    {"data/pumpkin_mask_blured.png", "\x89PNG\r\n\x1a\n truncated",
-	     "failed to load image: data/pumpkin_mask_blured.png: no image could be read from it\n"},
+	     "libpng error: unexpected end of data\n"
+	     "failed to load image: data/pumpkin_mask_blured.png: unexpected end of data\n"},
 	    {"data/duskmoor.ogg", nullptr,
-	     "failed to open ogg/vorbis stream: data/duskmoor.ogg\nfailed to open music\n"},
+	     "failed to open ogg/vorbis stream: data/duskmoor.ogg: No such file or directory\n"
+	     "failed to open music\n"},
 	    {"data/duskmoor.ogg", "OggS but not really\n",
-	     "failed to open ogg/vorbis stream: data/duskmoor.ogg\nfailed to open music\n"},
+	     "failed to open ogg/vorbis stream: data/duskmoor.ogg: not Ogg Vorbis\n"
+	     "failed to open music\n"},
 	};
 	for(const Case &c : cases) {
 		fs::path dir = make_scratch_dir("bad_data");
@@ -199,18 +202,31 @@ TEST(Program, UnusableDataFileIsNamedAndStopsTheStart)
 		fs::create_directory(path);
 	};
 	auto make_empty = [](const fs::path &path) { write_file(path, ""); };
+	auto make_fifo = [](const fs::path &path) {
+		fs::remove(path);
+		ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+	};
 	struct Case {
 		const char *file;
 		std::function<void(const fs::path &)> spoil;
 		const char *message; // the end of stderr
 	} cases[] = {
 	    {"data/demo.script", make_dir,
-	     "failed to read demoscript: data/demo.script: Is a directory\n"
+	     "failed to open demoscript: data/demo.script: Is a directory\n"
 	     "failed to load sequencing file\n"},
 	    {"sdr/spot.p.glsl", make_dir, "failed to open shader sdr/spot.p.glsl: Is a directory\n"},
-	    {"data/grass02.jpg", make_dir, "failed to load image: data/grass02.jpg: Is a directory\n"},
+	    {"data/grass02.jpg", make_dir,
+	     "failed to load image: data/grass02.jpg: not a regular file\n"},
 	    {"data/pumpkin_mask_blured.png", make_empty,
-	     "failed to load image: data/pumpkin_mask_blured.png: empty file\n"},
+	     "failed to load image: data/pumpkin_mask_blured.png: unrecognised format\n"},
+	    // a FIFO nobody writes to: opened without waiting, and refused
+	    {"data/demo.script", make_fifo,
+	     "failed to open demoscript: data/demo.script: not a regular file\n"
+	     "failed to load sequencing file\n"},
+	    {"sdr/default.v.glsl", make_fifo,
+	     "failed to open shader sdr/default.v.glsl: not a regular file\n"},
+	    {"data/grass02.jpg", make_fifo,
+	     "failed to load image: data/grass02.jpg: not a regular file\n"},
 	    {"data/grass02.jpg", save_wide_image,
 	     "failed to load image: data/grass02.jpg: 16400 x 8 pixels, too large for a texture\n"},
 	    {"data/pumpkin_mask_blured.png", save_wide_image,
@@ -221,7 +237,8 @@ TEST(Program, UnusableDataFileIsNamedAndStopsTheStart)
 		SCOPED_TRACE(c.file);
 		fs::path dir = make_scratch_dir("unusable_data");
 		c.spoil(dir / c.file);
-		RunResult res = run_show(dir);
+		RunResult res = run_show(dir, "-w", 60); // the start takes seconds: longer is a hang
+		EXPECT_FALSE(res.timed_out);
 		EXPECT_EQ(res.status, 1) << res.err;
 		std::string tail =
 		    res.err.substr(res.err.size() - std::min(res.err.size(), strlen(c.message)));

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -56,6 +57,11 @@ const LoadCase load_cases[] = {
      {{"a", 0.1f, 0.1f, true}, {"b", 0.2f, 0.2f, true}},
      0.2f},
     {"last line without newline", "100 a", {{"a", 0.1f, 0.1f, true}}, 0.1f},
+    {"last line of three tokens without newline",
+     "0 100 a\n300 200 b",
+     {{"a", 0, 0.1f, false}, {"b", 0.3f, 0.2f, false}},
+     0.2f},
+    {"comment glued to the second time", "1000 2000 a#x\n", {{"a", 1, 2, false}}, 2},
     {"sorted by start time",
      "3000 4000 late\n1000 2000 early\n",
      {{"early", 1, 2, false}, {"late", 3, 4, false}},
@@ -162,6 +168,10 @@ const ErrorCase error_cases[] = {
     {"timestamp alone", "500\n", 1, "expected second timestamp or event name"},
     {"timestamp and comment", "100 a\n500 # x\n", 2, "expected second timestamp or event name"},
     {"two timestamps alone", "500 600\n", 1, "expected event name"},
+    {"comment glued to the second timestamp", "1000 2000#x\n", 1, "expected event name"},
+    {"comment glued to the first timestamp", "0 a\n1000#x 2000 b\n", 2,
+     "expected second timestamp or event name"},
+    {"last line without newline, no name", "0 a\n1000 2000", 2, "expected event name"},
     {"name starting with a digit", "100 2a\n", 1, "expected event name"},
     {"reading stops at the first error", "100 a\nxyz\nabc\n", 2, "expected timestamp t0"},
     {"negative start", "100 a\n-1 b\n", 2, "timestamp out of range"},
@@ -227,15 +237,32 @@ TEST(DsysLoad, OpenByFileName)
 	          "failed to open demoscript: missing.script: No such file or directory\n");
 }
 
+// Only a regular file is read: a FIFO would wait for a writer for ever, a directory fails
+// midway. The alarm turns a hang into a failed test.
+TEST(DsysLoad, OnlyRegularFilesAreOpened)
+{
+	mkdir("script_dir", 0755);
+	unlink("script_fifo");
+	ASSERT_EQ(mkfifo("script_fifo", 0600), 0);
+	struct {
+		const char *fname, *reason;
+	} cases[] = {
+	    {"script_dir", "Is a directory"},
+	    {"script_fifo", "not a regular file"},
+	};
+	alarm(10);
+	for(auto &c : cases) {
+		testing::internal::CaptureStderr();
+		EXPECT_EQ(dsys_open(c.fname), nullptr);
+		EXPECT_EQ(testing::internal::GetCapturedStderr(),
+		          std::string("failed to open demoscript: ") + c.fname + ": " + c.reason + "\n");
+	}
+	alarm(0);
+}
+
 // a read error is a failed load, not a short script
 TEST(DsysLoad, ReadErrorsFailTheLoad)
 {
-	mkdir("script_dir", 0755);
-	testing::internal::CaptureStderr();
-	EXPECT_EQ(dsys_open("script_dir"), nullptr);
-	EXPECT_EQ(testing::internal::GetCapturedStderr(),
-	          "failed to read demoscript: script_dir: Is a directory\n");
-
 	// the first line arrives, then the device fails
 	cookie_io_functions_t failing = {};
 	failing.read = [](void *cookie, char *buf, size_t size) -> ssize_t {

@@ -18,6 +18,11 @@ TEST(Curves, EndpointsAndExtrapolation)
 	    {"bezier t=0 is a", bezier(1, 5, -3, 7, 0), 1},
 	    {"bezier t=1 is d", bezier(1, 5, -3, 7, 1), 7},
 	    {"bezier t=0.5", bezier(0, 1, 1, 0, 0.5f), 0.75f},
+	    // off the middle and with unequal control points, so swapped points change the value
+	    {"bezier t=0.25", bezier(1, 5, -3, 7, 0.25f), 2.21875f},
+	    {"bezier t=0.75", bezier(1, 5, -3, 7, 0.75f), 2.40625f},
+	    {"spline t=0.25", spline(1, 5, -3, 7, 0.25f), 3.421875f},
+	    {"bspline t=0.5", bspline(1, 2, 4, 8, 0.5f), 3.0625f},
 	    {"spline t=0 is b", spline(1, 5, -3, 7, 0), 5},
 	    {"spline t=1 is c", spline(1, 5, -3, 7, 1), -3},
 	    {"spline on a line is linear", spline(0, 1, 2, 3, 0.25f), 1.25f},

@@ -276,6 +276,43 @@ TEST_F(MeshgenHeightmap, TerrainCallOrderAndForwardDifferences)
 	EXPECT_GT(calls.back().v, 1.0f) << "the last row samples beyond the edge";
 }
 
+// Width, height and the two subdivision counts all differ, so a swapped pair shows: 5 columns
+// of 4 vertices (column by column), x from -4 to 4 in steps of 2, y from -3 to 3 in steps of 2.
+TEST_F(MeshgenHeightmap, OblongGridKeepsItsAxesApart)
+{
+	Mesh mesh;
+	std::vector<HeightCall> calls;
+	gen_heightmap(&mesh, 8, 6, 4, 3, recorded_height, &calls);
+	ASSERT_EQ(mesh.get_attrib_count(MESH_ATTR_VERTEX), 20);
+	EXPECT_EQ(mesh.get_index_count(), 72);
+	ASSERT_EQ(calls.size(), 60u);
+
+	struct {
+		int k;
+		float x, y, u, v;
+	} cases[] = {
+	    {0, -4, -3, 0, 0},     {1, -4, -1, 0, 1 / 3.0f},   {3, -4, 3, 0, 1},
+	    {4, -2, -3, 0.25f, 0}, {10, 0, 1, 0.5f, 2 / 3.0f}, {13, 2, -1, 0.75f, 1 / 3.0f},
+	    {19, 4, 3, 1, 1},
+	};
+	// the plane z = u / 4 - v / 2 rises 1/32 per unit of x and falls 1/12 per unit of y
+	Vector3 normal = Vector3(-1 / 32.0f, 1 / 12.0f, 1).normalized();
+	for(auto &c : cases) {
+		SCOPED_TRACE(c.k);
+		EXPECT_NEAR(pos_of(mesh, c.k).x, c.x, 1e-5);
+		EXPECT_NEAR(pos_of(mesh, c.k).y, c.y, 1e-5);
+		EXPECT_NEAR(pos_of(mesh, c.k).z, c.u / 4 - c.v / 2, 1e-6);
+		EXPECT_NEAR(texc_of(mesh, c.k).x, c.u, 1e-6);
+		EXPECT_NEAR(texc_of(mesh, c.k).y, c.v, 1e-6);
+		EXPECT_TRUE(near3(norm_of(mesh, c.k), normal, 1e-5));
+		const HeightCall *call = &calls[3 * c.k];
+		EXPECT_NEAR(call[1].u - call[0].u, 0.25f, 1e-6);
+		EXPECT_EQ(call[1].v, call[0].v);
+		EXPECT_EQ(call[2].u, call[0].u);
+		EXPECT_NEAR(call[2].v - call[0].v, 1 / 3.0f, 1e-6);
+	}
+}
+
 TEST_F(MeshgenHeightmap, WithoutHeightFunctionIsFlat)
 {
 	Mesh mesh;

@@ -70,6 +70,32 @@ TEST(Limits, EveryReaderRefusesMorePixelsThanTheLimit)
 	EXPECT_EQ(p.img.width, 16400);
 }
 
+// Exactly the limit is allowed: these files declare 16384 x 16384 pixels and are then cut
+// short, so they fail in their data, never at the size check; one pixel more is refused.
+TEST(Limits, ExactlyTheLimitIsAccepted)
+{
+	std::string grey = make_png(1, 1, PNG_COLOR_TYPE_GRAY, 8, {5});
+	struct {
+		const char *what;
+		std::string file;
+		bool refused;
+	} cases[] = {
+	    {"PNG at the limit", png_with_size(grey, 16384, 16384), false},
+	    {"PPM at the limit", "P6\n16384 16384\n255\nabc", false},
+	    {"PNG one row over", png_with_size(grey, 16384, 16385), true},
+	    {"PPM one column over", "P6\n16385 16384\n255\nabc", true},
+	};
+	for(auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		pixmap_holder p;
+		std::string messages;
+		EXPECT_EQ(read_memory_capture(c.file, &p.img, &messages), -1);
+		EXPECT_EQ(messages.find("declares") != std::string::npos, c.refused) << messages;
+		EXPECT_EQ(img_failure_reason() == std::string("more pixels than allowed"), c.refused)
+		    << img_failure_reason();
+	}
+}
+
 TEST(Limits, PngChunksClaimingGigabytesAreNotAllocated)
 {
 	const uint32_t claimed = 1800000000u;

@@ -121,18 +121,19 @@ TEST(Rgbe, HeaderRules)
 	EXPECT_EQ(messages.substr(0, 17), "RGBE read error: ");
 }
 
-// callers of the module table find a writer that says why it fails
-TEST(Rgbe, WriterReportsThatTheFormatCannotBeWritten)
+// callers of the module table find a writer that fails without a word, the suffix its reason
+TEST(Rgbe, WriterFailsSilentlyWithTheSuffixAsReason)
 {
 	ftype_module *mod = img_guess_format("picture.rgbe");
 	ASSERT_NE(mod, nullptr);
 	ASSERT_NE(mod->write, nullptr);
 	pixmap_holder p(2, 2, IMG_FMT_RGBF);
+	ASSERT_EQ(img_set_name(&p.img, "picture.rgbe"), 0);
 	memory_stream s;
 	img_io io = memory_io(&s);
 	testing::internal::CaptureStderr();
 	EXPECT_EQ(mod->write(&p.img, &io), -1);
-	EXPECT_EQ(testing::internal::GetCapturedStderr(),
-	          "RGBE write error: the format cannot be written\n");
+	EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+	EXPECT_STREQ(img_failure_reason(), "no writer for the suffix .rgbe");
 	EXPECT_TRUE(s.data.empty());
 }

@@ -1,7 +1,9 @@
 // Saving over an existing file: only a complete new file replaces it, and a failed save
 // leaves the old one untouched, with no temporary beside it.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -99,10 +101,28 @@ TEST(Save, FailedSaveLeavesTheOldFileAndNoTemporary)
 	EXPECT_TRUE(fs::is_symlink("save_dir/link.png"));
 	EXPECT_EQ(read_file(target).substr(1, 3), "PNG");
 	EXPECT_EQ(entries("save_dir").size(), 2u);
-	fs::create_symlink("/dev/null", "save_dir/null.png");
-	EXPECT_EQ(img_save_pixels("save_dir/null.png", pix, 2, 2, IMG_FMT_RGB24), 0);
-	EXPECT_TRUE(fs::is_character_file("/dev/null"));
-	EXPECT_EQ(entries("save_dir").size(), 3u);
+
+	// a FIFO of our own stands for a device: a save that replaced it would replace a device
+	ASSERT_EQ(mkfifo("save_dir/pipe.png", 0600), 0);
+	fs::create_symlink("pipe.png", "save_dir/pipe_link.png");
+	int reader = open("save_dir/pipe.png", O_RDONLY | O_NONBLOCK);
+	ASSERT_NE(reader, -1);
+	alarm(10); // a writer that cannot start must not hang the suite
+	for(const char *name : {"save_dir/pipe.png", "save_dir/pipe_link.png"}) {
+		SCOPED_TRACE(name);
+		EXPECT_EQ(img_save_pixels(name, pix, 2, 2, IMG_FMT_RGB24), 0);
+		char head[8] = {};
+		EXPECT_EQ(read(reader, head, sizeof head), (ssize_t)sizeof head);
+		EXPECT_EQ(std::string(head + 1, 3), "PNG");
+		char rest[4096];
+		while(read(reader, rest, sizeof rest) > 0) {
+		}
+		EXPECT_EQ(fs::status("save_dir/pipe.png").type(), fs::file_type::fifo);
+		EXPECT_TRUE(fs::is_symlink("save_dir/pipe_link.png"));
+	}
+	alarm(0);
+	close(reader);
+	EXPECT_EQ(entries("save_dir").size(), 4u);
 }
 
 TEST(Save, InvalidFormatWritesNothing)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -102,22 +103,28 @@ TEST_F(SdrTest, MissingFileReportsReasonWithoutCompiling)
 	          "failed to open shader no-such.glsl: No such file or directory\n");
 }
 
-// nothing but a regular file is read: a directory would claim a size of 2^63 - 1 bytes
+// Nothing but a regular file is read: a directory would claim a size of 2^63 - 1 bytes, and a
+// FIFO would wait for a writer for ever (the alarm fails the test instead).
 TEST_F(SdrTest, OnlyRegularFilesAreRead)
 {
 	mkdir("shader_dir", 0755);
+	unlink("shader_fifo");
+	ASSERT_EQ(mkfifo("shader_fifo", 0600), 0);
 	struct {
 		const char *fname, *reason;
 	} cases[] = {
 	    {"shader_dir", "Is a directory"},
+	    {"shader_fifo", "not a regular file"},
 	    {"/dev/null", "not a regular file"},
 	};
+	alarm(10);
 	for(auto &c : cases) {
 		CaptureStderr();
 		EXPECT_EQ(load_shader(c.fname, GL_VERTEX_SHADER), 0u);
 		EXPECT_EQ(GetCapturedStderr(),
 		          std::string("failed to open shader ") + c.fname + ": " + c.reason + "\n");
 	}
+	alarm(0);
 	EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 

@@ -1,0 +1,158 @@
+// From the options to the sink: one switch per step, one case per kind of output.
+#include "capture_output.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "capture_encoder.h"
+#include "capture_encoding.h"
+#include "capture_png_writer.h"
+
+// Memory a pixel of the frame takes while capturing: the framebuffer's colour and depth
+// (8 bytes), the readback ring's 3 RGBA frames and the writer's 4.
+static const double capture_bytes_per_pixel = 8 + 3 * 4 + 4 * 4;
+// Beyond that, each kind's own: ffmpeg's H.264 encoder at preset fast holds its look-ahead
+// and a frame per thread (measured: 340 bytes a pixel at 4096x4096 on 15 cores); the PNG
+// encoders hold up to two RGB frames each, eight encoders at most.
+static double sink_bytes_per_pixel(OutputKind kind)
+{
+	return kind == OutputKind::png_frames ? 8 * 2 * 3 : 340;
+}
+// the share of the machine's memory a capture may plan to take
+static const double memory_share = 0.5;
+
+static double machine_memory()
+{
+	return (double)sysconf(_SC_PHYS_PAGES) * sysconf(_SC_PAGESIZE);
+}
+
+static std::string gigabytes(double bytes)
+{
+	char text[32];
+	snprintf(text, sizeof text, "%.1f GB", bytes / 1e9);
+	return text;
+}
+
+static OutputKind kind_of(const CaptureOptions &opt)
+{
+	if(!opt.png_dir.empty()) return OutputKind::png_frames;
+	if(opt.output == "-") return OutputKind::stream;
+	return opt.segments ? OutputKind::segment : OutputKind::video;
+}
+
+CaptureOutput::CaptureOutput(const CaptureOptions &opt)
+    : opt(opt), kind_(kind_of(opt)),
+      name_(kind_ == OutputKind::png_frames ? opt.png_dir : opt.output)
+{
+}
+
+CaptureOutput::~CaptureOutput() = default;
+
+bool CaptureOutput::check(std::string *error, int *status) const
+{
+	double need =
+	    (double)opt.width * opt.height * (capture_bytes_per_pixel + sink_bytes_per_pixel(kind_));
+	if(need > memory_share * machine_memory()) {
+		*error = "--size " + std::to_string(opt.width) + "x" + std::to_string(opt.height) +
+		         ": would take about " + gigabytes(need) +
+		         " of memory for its frames, more than half of this machine's " +
+		         gigabytes(machine_memory());
+		*status = 2;
+		return false;
+	}
+	*status = 1;
+	if(kind_ == OutputKind::png_frames) return true; // its folder is checked as it is opened
+	// H.264 in yuv420p halves the colour resolution in both directions
+	if(opt.width % 2 || opt.height % 2) {
+		*error = "--size: a video (yuv420p) needs an even width and height, got " +
+		         std::to_string(opt.width) + "x" + std::to_string(opt.height) +
+		         " (PNG frames, --png, take any size)";
+		*status = 2;
+		return false;
+	}
+	if(!check_encoder_ready(error)) return false;
+	if(kind_ != OutputKind::stream && !OutputFile::check(name_, opt.force, error)) return false;
+	if(!check_container(name_, opt.preset, kind_ == OutputKind::segment, error)) {
+		*status = 2;
+		return false;
+	}
+	return true;
+}
+
+bool CaptureOutput::open(const CaptureStretch &whole_stretch, const CaptureStretch &own,
+                         int sound_channels, int sound_rate, std::string *error)
+{
+	whole = whole_stretch;
+	stretch = own;
+	channels = sound_channels;
+	rate = sound_rate;
+	switch(kind_) {
+	case OutputKind::video:
+	case OutputKind::segment:
+		if(!file.create(name_, opt.force, error)) return false;
+		sink_.reset(encoder = new FfmpegEncoder);
+		return true;
+	case OutputKind::stream:
+		sink_.reset(encoder = new FfmpegEncoder);
+		return true;
+	case OutputKind::png_frames: {
+		auto png = std::make_unique<PngFrameWriter>();
+		// a segment's frames are numbered as in the whole stretch, and its sound comes once
+		bool segment = opt.segments > 0;
+		bool ok = png->start(name_, opt.force, opt.width, opt.height, segment ? 0 : channels, rate,
+		                     stretch.first);
+		if(!ok) *error = png->error();
+		sink_ = std::move(png);
+		return ok;
+	}
+	}
+	return false;
+}
+
+bool CaptureOutput::start(std::string *error)
+{
+	if(!encoder) return true;
+	EncoderSettings settings = {kind_ == OutputKind::stream ? "-" : file.temporary(),
+	                            name_,
+	                            opt.width,
+	                            opt.height,
+	                            opt.fps,
+	                            channels,
+	                            rate,
+	                            opt.preset,
+	                            opt.crf,
+	                            opt.bitrate,
+	                            opt.x264_preset};
+	size_t frame_bytes = (size_t)opt.width * opt.height * 4;
+	bool ok;
+	if(kind_ == OutputKind::segment) {
+		SegmentTags tags = {
+		    opt.segment,        opt.segments, stretch.first, stretch.first + stretch.frames,
+		    stretch_tag(whole), "",           opt.preset};
+		ok = encoder->start(segment_arguments(settings, tags), frame_bytes, 0);
+	} else {
+		ok = encoder->start(capture_arguments(settings), frame_bytes, channels);
+	}
+	if(!ok) *error = encoder->error();
+	return ok;
+}
+
+bool CaptureOutput::commit(std::string *error)
+{
+	return file.temporary().empty() || file.commit(error);
+}
+
+std::string CaptureOutput::left_after_failure(long frames) const
+{
+	switch(kind_) {
+	case OutputKind::video:
+	case OutputKind::segment:
+		return name_ + (access(name_.c_str(), F_OK) == 0 ? " is left as it was" : " was not made");
+	case OutputKind::stream:
+		return "the stream on standard output is not whole";
+	case OutputKind::png_frames:
+		return std::to_string(frames) + " frames written to " + name_;
+	}
+	return name_;
+}
