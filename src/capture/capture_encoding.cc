@@ -3,48 +3,6 @@
 
 #include <cstring>
 
-static const char *const x264_presets[] = {"ultrafast", "superfast", "veryfast", "faster",
-                                           "fast",      "medium",    "slow",     "slower",
-                                           "veryslow",  "placebo"};
-
-bool parse_preset(const char *name, Preset *preset)
-{
-	for(Preset p : {Preset::standard, Preset::party, Preset::archive}) {
-		if(strcmp(name, preset_name(p)) == 0) {
-			*preset = p;
-			return true;
-		}
-	}
-	return false;
-}
-
-const char *preset_name(Preset preset)
-{
-	switch(preset) {
-	case Preset::party:
-		return "party";
-	case Preset::archive:
-		return "archive";
-	default:
-		return "standard";
-	}
-}
-
-bool is_x264_preset(const char *name)
-{
-	for(const char *p : x264_presets)
-		if(strcmp(name, p) == 0) return true;
-	return false;
-}
-
-std::string x264_preset_names()
-{
-	std::string names;
-	for(const char *p : x264_presets)
-		names += (names.empty() ? "" : ", ") + std::string(p);
-	return names;
-}
-
 static std::string ending(const std::string &output)
 {
 	size_t slash = output.rfind('/'), dot = output.rfind('.');
@@ -78,11 +36,6 @@ bool check_container(const std::string &output, Preset preset, bool segment, std
 		return false;
 	}
 	return true;
-}
-
-std::string segment_file_name(int k, int n)
-{
-	return "gourdfall-" + std::to_string(k) + "-of-" + std::to_string(n) + ".nut";
 }
 
 long party_bitrate(int width, int height)

@@ -10,16 +10,10 @@
 #include "capture_options.h"
 #include "capture_timing.h"
 
-bool parse_preset(const char *name, Preset *preset);
-const char *preset_name(Preset preset);
-bool is_x264_preset(const char *name);
-std::string x264_preset_names(); // "ultrafast, superfast, ..., placebo"
-
 // False with the reason if the name's ending and the preset do not make a container we
 // write: .mp4, .mov or .mkv (a name without an ending is an MP4), "-" for Matroska on
 // stdout, and .nut for a segment.
 bool check_container(const std::string &output, Preset preset, bool segment, std::string *error);
-std::string segment_file_name(int k, int n); // "gourdfall-3-of-8.nut"
 
 // The party preset's bit rate in bits per second, and its ceiling.
 long party_bitrate(int width, int height);

@@ -311,17 +311,6 @@ int capture_in_jobs(const CaptureOptions &opt, const CaptureStretch &whole, int 
 		        exit_text(failed->status) + ")";
 		ok = false;
 	}
-	// after a Ctrl-C, the segments up to the first that has nothing to show
-	for(size_t i = 0; i < jobs.size() && *interrupted; i++) {
-		if(!succeeded(jobs[i], true)) {
-			segment_files.resize(i);
-			break;
-		}
-	}
-	if(ok && !png && segment_files.empty()) {
-		error = "no frames were captured";
-		ok = false;
-	}
 	long frames = 0;
 	if(ok && png) {
 		ok = finish_png(whole, n, work, png_out, opt.png_dir, audio, &frames, &error);

@@ -94,7 +94,9 @@ static bool check_segments(std::vector<Segment> *segs, bool up_to_first_short, s
 			return false;
 		}
 	}
-	for(int k = 1; k <= one.n; k++) {
+	// an interrupted capture's segments run from the first, those after it not begun
+	int expected = up_to_first_short ? (int)segs->size() : one.n;
+	for(int k = 1; k <= expected; k++) {
 		auto count = std::count_if(segs->begin(), segs->end(),
 		                           [k](const Segment &s) { return s.tags.k == k; });
 		if(count != 1) {
@@ -188,10 +190,23 @@ bool join_segments(const JoinRequest &request, long *frames, std::string *error)
 	std::vector<Segment> segs;
 	for(const std::string &file : request.segments) {
 		Segment s;
-		if(!read_segment(file, &s, error)) return false;
-		segs.push_back(s);
+		if(read_segment(file, &s, error)) {
+			segs.push_back(s);
+		} else if(!request.up_to_first_short) {
+			return false;
+		}
+		// after a stop, in order: up to the first not begun, or cut short
+		bool short_one = !segs.empty() && segs.back().frames < s.tags.end - s.tags.first;
+		if(request.up_to_first_short && (segs.empty() || segs.back().file != file || short_one)) {
+			break;
+		}
+	}
+	if(segs.empty()) {
+		if(request.up_to_first_short) *error = "no frames were captured";
+		return false;
 	}
 	if(!check_segments(&segs, request.up_to_first_short, error)) return false;
+	if(!check_container(request.output, segs.front().tags.preset, false, error)) return false;
 	CaptureStretch whole;
 	if(!parse_stretch(segs.front().tags.stretch, &whole)) {
 		*error = segs.front().file + " names no stretch it belongs to";

@@ -14,7 +14,8 @@ struct JoinRequest {
 	std::string soundtrack;
 	std::string work_dir; // for the list of segments; empty: the system's temporary folder
 	bool force;           // an existing output may be replaced
-	// The segments of an interrupted capture: those after the first short one are left out.
+	// The segments of an interrupted capture, in order: from the first that was not begun,
+	// or after the first cut short, the rest are left out.
 	bool up_to_first_short = false;
 };
 

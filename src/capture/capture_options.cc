@@ -8,12 +8,57 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "capture_encoding.h"
-
 static const int max_fps = 240;
 static const int max_side = 16384; // the driver's own limit is checked once a context exists
 static const int max_jobs = 64;
 static const int max_segments = 10000;
+
+static const char *const x264_presets[] = {"ultrafast", "superfast", "veryfast", "faster",
+                                           "fast",      "medium",    "slow",     "slower",
+                                           "veryslow",  "placebo"};
+
+bool parse_preset(const char *name, Preset *preset)
+{
+	for(Preset p : {Preset::standard, Preset::party, Preset::archive}) {
+		if(strcmp(name, preset_name(p)) == 0) {
+			*preset = p;
+			return true;
+		}
+	}
+	return false;
+}
+
+const char *preset_name(Preset preset)
+{
+	switch(preset) {
+	case Preset::party:
+		return "party";
+	case Preset::archive:
+		return "archive";
+	default:
+		return "standard";
+	}
+}
+
+bool is_x264_preset(const char *name)
+{
+	for(const char *p : x264_presets)
+		if(strcmp(name, p) == 0) return true;
+	return false;
+}
+
+std::string x264_preset_names()
+{
+	std::string names;
+	for(const char *p : x264_presets)
+		names += (names.empty() ? "" : ", ") + std::string(p);
+	return names;
+}
+
+std::string segment_file_name(int k, int n)
+{
+	return "gourdfall-" + std::to_string(k) + "-of-" + std::to_string(n) + ".nut";
+}
 
 const char *capture_usage()
 {
@@ -403,7 +448,7 @@ static bool check_combination(const CaptureOptions &opt, std::string *error)
 			*error = "--join takes the segments as they were made: only -o and -q go with it";
 			return false;
 		}
-		return check_container(opt.output, Preset::standard, false, error);
+		return true; // the output's name is checked with the segments' preset
 	}
 	if(opt.to >= 0 && opt.to <= opt.from) {
 		*error = "--to: must be after --from, got a stretch from " + seconds_text(opt.from) +

@@ -10,6 +10,12 @@
 
 enum class Preset { standard, party, archive };
 
+bool parse_preset(const char *name, Preset *preset);
+const char *preset_name(Preset preset);
+bool is_x264_preset(const char *name);
+std::string x264_preset_names();             // "ultrafast, superfast, ..., placebo"
+std::string segment_file_name(int k, int n); // "gourdfall-3-of-8.nut"
+
 struct CaptureOptions {
 	FrameRate fps = 60;
 	int width = 1280, height = 720;
