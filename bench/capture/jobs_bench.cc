@@ -2,8 +2,9 @@
 // set of cores of its own (as on separate machines) against one such set doing the whole
 // stretch, joins included; one run, each ratio from it. Run from the source root, where
 // data/ and sdr/ are:
-//   jobs_bench [SECONDS]   the stretch from 10 s of show time (default: to the show's end)
-// The 3840x2160 row is always 10 s at most. The machine's load is shown before and after.
+//   jobs_bench [SECONDS [UHD_SECONDS]]
+// SECONDS: the stretch from 10 s of show time (default: to the show's end); UHD_SECONDS: the
+// 3840x2160 row's (default 10). The machine's load is shown before and after.
 
 #include <chrono>
 #include <cmath>
@@ -56,7 +57,7 @@ static double capture(const std::string &args)
 
 int main(int argc, char **argv)
 {
-	double seconds = argc > 1 ? atof(argv[1]) : 0;
+	double seconds = argc > 1 ? atof(argv[1]) : 0, uhd_seconds = argc > 2 ? atof(argv[2]) : 10;
 	printf("load before: %s\n", loadavg().c_str());
 	printf("%-10s %8s %8s %8s %8s %8s %9s\n", "size", "1 proc", "jobs 2", "jobs 4", "jobs 8",
 	       "default", "best/one");
@@ -64,9 +65,7 @@ int main(int argc, char **argv)
 		const char *size;
 		double seconds;
 	};
-	const Row rows[] = {{"1280x720", seconds},
-	                    {"1920x1080", seconds},
-	                    {"3840x2160", seconds > 0 ? std::min(seconds, 10.0) : 10}};
+	const Row rows[] = {{"1280x720", seconds}, {"1920x1080", seconds}, {"3840x2160", uhd_seconds}};
 	for(const Row &r : rows) {
 		std::string s = stretch(r.size, r.seconds);
 		double one = capture(s + " --jobs 1");
