@@ -23,6 +23,7 @@
 #include "capture_png_writer.h"
 #include "capture_process.h"
 #include "capture_progress.h"
+#include "capture_signals.h"
 
 namespace fs = std::filesystem;
 
@@ -209,14 +210,16 @@ static bool finish_png(const CaptureStretch &whole, int n, const std::string &wo
                        long *frames, std::string *error)
 {
 	*frames = 0;
-	char name[32];
-	for(int j = 0; j < n; j++) {
+	bool complete = true;
+	for(int j = 0; j < n && complete; j++) {
 		CaptureStretch seg = whole.segment(j, n);
 		for(long k = seg.first; k < seg.first + seg.frames; k++, ++*frames) {
+			char name[32];
 			snprintf(name, sizeof name, "frame_%06ld.png", k);
-			std::error_code ec;
 			fs::path from = fs::path(segment_frames(work, j + 1)) / name;
-			if(!fs::exists(from)) goto moved; // the rest were never made
+			complete = fs::exists(from); // after a stop, the rest were never made
+			if(!complete) break;
+			std::error_code ec;
 			fs::rename(from, fs::path(dir) / name, ec);
 			if(ec) {
 				*error = "cannot move " + from.string() + " into " + dir + ": " + ec.message();
@@ -224,7 +227,6 @@ static bool finish_png(const CaptureStretch &whole, int n, const std::string &wo
 			}
 		}
 	}
-moved:
 	long samples = whole.sample_at(*frames, audio.rate()) - whole.sample_at(0, audio.rate());
 	std::vector<short> pcm(samples * audio.channels());
 	if(!audio.skip(whole.sample_at(0, audio.rate()), &never_stop) ||
@@ -331,9 +333,9 @@ int capture_in_jobs(const CaptureOptions &opt, const CaptureStretch &whole, int 
 		return 1;
 	}
 	if(*interrupted) {
-		report("interrupted: " + where + " holds the " + std::to_string(frames) +
+		report(stopped_by_what() + ": " + where + " holds the " + std::to_string(frames) +
 		       " frames captured before");
-		return 130;
+		return stopped_status();
 	}
 	if(!opt.quiet) {
 		char text[256];
