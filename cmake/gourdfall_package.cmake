@@ -1,8 +1,25 @@
 # Packaging of the libraries: consumers see a folder holding only a target's public
-# headers, and each library installs with a CMake package config and a pkg-config file.
-include_guard(GLOBAL)
+# headers, and every library installs as a component of the one CMake package
+# "gourdfall" (find_package(gourdfall 1.1 COMPONENTS picta), target gourdfall::picta) and
+# as the pkg-config module gourdfall-<library>. Installed files all sit under a path
+# carrying the project's name, so none can clash with another package's.
+# variables are per directory: every folder that includes this file gets them
+include_guard(DIRECTORY)
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
+
+set(GOURDFALL_VERSION 1.1)
+# the soname changes with the major version, as the package's compatibility does
+set(GOURDFALL_SOVERSION 1)
+set(GOURDFALL_CONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/gourdfall)
+set(GOURDFALL_INCLUDE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/gourdfall)
+# where a shared library looks for its siblings: its own folder
+set(GOURDFALL_ORIGIN $ORIGIN)
+if(APPLE)
+  set(GOURDFALL_ORIGIN @loader_path)
+endif()
+# the package as the build tree shows it: put <build>/packages on CMAKE_PREFIX_PATH
+set(GOURDFALL_BUILD_PACKAGE_DIR ${CMAKE_BINARY_DIR}/packages/gourdfall)
 
 # gourdfall_sibling(name path): makes gourdfall::<name> available when a library folder is
 # built on its own: from this build, from an installed package, or else from the tree
@@ -11,8 +28,8 @@ function(gourdfall_sibling name path)
   if(TARGET gourdfall::${name})
     return()
   endif()
-  find_package(${name} CONFIG QUIET)
-  if(${name}_FOUND)
+  find_package(gourdfall ${GOURDFALL_VERSION} CONFIG QUIET COMPONENTS ${name})
+  if(TARGET gourdfall::${name})
     return()
   endif()
   if(IS_DIRECTORY ${path})
@@ -36,17 +53,40 @@ function(gourdfall_public_headers name)
   endforeach()
   target_include_directories(${name} PUBLIC
     $<BUILD_INTERFACE:${include_dir}>
-    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/${name}>)
+    $<INSTALL_INTERFACE:${GOURDFALL_INCLUDE_DIR}/${name}>)
 endfunction()
 
-# gourdfall_package(name DESCRIPTION text HEADERS a.h ... [DEPENDENCIES package ...]
-#                   [PKG_CHECK prefix module] [PC_REQUIRES module ...] [PC_LIBS flag ...])
-# Gives the static library <name> its public headers and gourdfall::<name> alias, and
-# installs it with its headers under include/<name>/. DEPENDENCIES are found by the
-# package config through find_dependency; PKG_CHECK recreates a PkgConfig:: target there.
+# The package's own config, written once per build: it loads the components asked for
+# (all installed ones when none are named), each from its own file beside it.
+function(gourdfall_package_config)
+  get_property(done GLOBAL PROPERTY GOURDFALL_PACKAGE_CONFIG)
+  if(done)
+    return()
+  endif()
+  set_property(GLOBAL PROPERTY GOURDFALL_PACKAGE_CONFIG TRUE)
+  set(dir ${GOURDFALL_BUILD_PACKAGE_DIR})
+  configure_package_config_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/package-config.cmake.in
+    ${dir}/gourdfallConfig.cmake INSTALL_DESTINATION ${GOURDFALL_CONFIG_DIR})
+  write_basic_package_version_file(${dir}/gourdfallConfigVersion.cmake
+    VERSION ${GOURDFALL_VERSION} COMPATIBILITY SameMajorVersion)
+  install(FILES ${dir}/gourdfallConfig.cmake ${dir}/gourdfallConfigVersion.cmake
+    DESTINATION ${GOURDFALL_CONFIG_DIR})
+  # the licence travels with every installed library
+  install(FILES ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../LICENSE
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/gourdfall)
+endfunction()
+
+# gourdfall_package(name DESCRIPTION text HEADERS a.h ... [COMPONENTS library ...]
+#                   [DEPENDENCIES package ...] [PKG_CHECK prefix module]
+#                   [PC_REQUIRES module ...] [PC_LIBS flag ...])
+# Gives the library <name> (static, or shared with BUILD_SHARED_LIBS) its public headers,
+# its gourdfall::<name> alias and the file name gourdfall-<name>, and installs it with its
+# headers under include/gourdfall/<name>/. COMPONENTS are the package's other libraries it
+# needs; DEPENDENCIES are found by its config through find_dependency; PKG_CHECK recreates
+# a PkgConfig:: target there; PC_REQUIRES are other pkg-config modules.
 function(gourdfall_package name)
-  cmake_parse_arguments(P "" "DESCRIPTION" "HEADERS;DEPENDENCIES;PKG_CHECK;PC_REQUIRES;PC_LIBS"
-    ${ARGN})
+  cmake_parse_arguments(P "" "DESCRIPTION"
+    "HEADERS;COMPONENTS;DEPENDENCIES;PKG_CHECK;PC_REQUIRES;PC_LIBS" ${ARGN})
 
   set(headers "")
   foreach(header ${P_HEADERS})
@@ -55,44 +95,63 @@ function(gourdfall_package name)
   endforeach()
   gourdfall_public_headers(${name} ${headers})
   target_compile_features(${name} PUBLIC cxx_std_17)
+  # position-independent even when static, so users can link it into shared libraries;
+  # a shared one finds its siblings in its own folder
+  set_target_properties(${name} PROPERTIES
+    OUTPUT_NAME gourdfall-${name}
+    POSITION_INDEPENDENT_CODE ON
+    VERSION ${GOURDFALL_VERSION}
+    SOVERSION ${GOURDFALL_SOVERSION}
+    INSTALL_RPATH ${GOURDFALL_ORIGIN})
   add_library(gourdfall::${name} ALIAS ${name})
 
-  set(config_dir ${CMAKE_INSTALL_LIBDIR}/cmake/${name})
-  install(TARGETS ${name} EXPORT ${name}Targets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
-  install(FILES ${headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${name})
-  install(EXPORT ${name}Targets NAMESPACE gourdfall:: DESTINATION ${config_dir})
+  gourdfall_package_config()
+  install(TARGETS ${name} EXPORT ${name}Targets
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${headers} DESTINATION ${GOURDFALL_INCLUDE_DIR}/${name})
+  set(targets_file gourdfall-${name}-targets.cmake)
+  install(EXPORT ${name}Targets NAMESPACE gourdfall:: FILE ${targets_file}
+    DESTINATION ${GOURDFALL_CONFIG_DIR})
+  export(EXPORT ${name}Targets NAMESPACE gourdfall::
+    FILE ${GOURDFALL_BUILD_PACKAGE_DIR}/${targets_file})
 
-  set(config_dependencies "")
+  # the component's file: what it needs, then its targets
+  set(component_dependencies "")
+  foreach(component ${P_COMPONENTS})
+    string(APPEND component_dependencies "gourdfall_component(${component})\n")
+  endforeach()
   foreach(dependency ${P_DEPENDENCIES})
-    string(APPEND config_dependencies "find_dependency(${dependency})\n")
+    string(APPEND component_dependencies "find_dependency(${dependency})\n")
   endforeach()
   if(P_PKG_CHECK)
     list(GET P_PKG_CHECK 0 pkg_prefix)
     list(GET P_PKG_CHECK 1 pkg_module)
-    string(APPEND config_dependencies "find_dependency(PkgConfig)\n"
+    string(APPEND component_dependencies "find_dependency(PkgConfig)\n"
       "if(NOT TARGET PkgConfig::${pkg_prefix})\n"
       "  pkg_check_modules(${pkg_prefix} REQUIRED IMPORTED_TARGET ${pkg_module})\n"
       "endif()\n")
   endif()
-  # the same config serves the build tree: find_package(<name>) with <build>/packages on
-  # CMAKE_PREFIX_PATH sees what the targets in this build show their consumers
-  set(package_dir ${CMAKE_BINARY_DIR}/packages/${name})
-  export(EXPORT ${name}Targets NAMESPACE gourdfall:: FILE ${package_dir}/${name}Targets.cmake)
-  configure_package_config_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/package-config.cmake.in
-    ${package_dir}/${name}Config.cmake INSTALL_DESTINATION ${config_dir})
-  write_basic_package_version_file(${package_dir}/${name}ConfigVersion.cmake
-    VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
-  install(FILES ${package_dir}/${name}Config.cmake ${package_dir}/${name}ConfigVersion.cmake
-    DESTINATION ${config_dir})
+  set(component_file ${GOURDFALL_BUILD_PACKAGE_DIR}/gourdfall-${name}.cmake)
+  configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/package-component.cmake.in
+    ${component_file} @ONLY)
+  install(FILES ${component_file} DESTINATION ${GOURDFALL_CONFIG_DIR})
 
-  # static libraries: everything they need goes into Requires and Libs, not the .private fields
+  # a static library's dependencies go into Requires and Libs, so a plain
+  # `pkg-config --libs` links it; for a shared one they are merely redundant there
   set(pc_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
   file(RELATIVE_PATH pc_prefix /${pc_dir} /)
   string(REGEX REPLACE "/$" "" pc_prefix ${pc_prefix})
-  string(REPLACE ";" " " pc_requires "${P_PC_REQUIRES}")
+  set(pc_requires "")
+  foreach(component ${P_COMPONENTS})
+    list(APPEND pc_requires gourdfall-${component})
+  endforeach()
+  list(APPEND pc_requires ${P_PC_REQUIRES})
+  string(REPLACE ";" " " pc_requires "${pc_requires}")
   string(REPLACE ";" " " pc_libs "${P_PC_LIBS}")
   set(description ${P_DESCRIPTION})
-  set(pc_file ${CMAKE_CURRENT_BINARY_DIR}/pkgconfig/${name}.pc)
+  set(pc_file ${CMAKE_CURRENT_BINARY_DIR}/pkgconfig/gourdfall-${name}.pc)
   configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/package.pc.in ${pc_file} @ONLY)
   install(FILES ${pc_file} DESTINATION ${pc_dir})
 endfunction()

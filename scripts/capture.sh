@@ -1,8 +1,9 @@
 #!/bin/sh
 # Builds the demo and renders the show offline from the source tree, where data/ and sdr/
 # live: gourdfall.mp4 by default. Extra arguments go to the capture, e.g. "--size 1920x1080"
-# or "--png frames"; "--help" lists them. Needs no display. Names of files and folders
-# (-o, --png, the segments of --join) stay relative to where this script was run.
+# or "--png frames", "--force" to replace an earlier one; "--help" lists them. Needs no
+# display. Names of files and folders (-o, --png, the segments of --join) stay relative to
+# where this script was run.
 set -eu
 here=$(pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -9,7 +9,7 @@ libgl-dev libegl-dev libgl1-mesa-dri libglu1-mesa-dev freeglut3-dev libglew-dev
 libopenal-dev libvorbis-dev libogg-dev
 libpng-dev zlib1g-dev libjpeg62-turbo-dev
 libgtest-dev libbenchmark-dev libglm-dev libstb-dev
-xvfb xauth xdotool
+xvfb xauth xdotool libx11-dev
 libegl-dev ffmpeg libsndfile1-dev
 parallel openssh-server openssh-client rsync
 "

@@ -31,3 +31,8 @@ gourdfall_public_headers(demo
 
 add_executable(gourdfall ${CMAKE_CURRENT_LIST_DIR}/main.cc)
 target_link_libraries(gourdfall PRIVATE demo GLEW::GLEW GLUT::GLUT)
+
+# installed as bin/gourdfall, a launcher that starts it beside its data
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/gourdfall_install.cmake)
+gourdfall_install_program(gourdfall launcher-show)
+gourdfall_install_show_data()

@@ -9,6 +9,7 @@
 #include <GL/glew.h>
 
 #include "dsys.h"
+#include "flush.h"
 #include "linea.h"
 #include "mesh.h"
 #include "object.h"
@@ -46,7 +47,7 @@ static const int shells_per_flush = 8;
 static void draw_glow(int shells)
 {
 	if(shells > 0) {
-		glFlush(); // what is drawn so far rasterises while the shells are prepared
+		flush_partial_frame(); // what is drawn so far rasterises while the shells are prepared
 	}
 	glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT);
 	glDisable(GL_CULL_FACE);
@@ -77,7 +78,7 @@ static void draw_glow(int shells)
 			glScalef(shell_scale, shell_scale, shell_scale);
 			pkin_mesh->draw_triangles();
 			// a software rasteriser starts on the shells so far while the next are prepared
-			if((i + 1) % shells_per_flush == 0) glFlush();
+			if((i + 1) % shells_per_flush == 0) flush_partial_frame();
 		}
 		pkin_mesh->post_draw();
 	}

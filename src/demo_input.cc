@@ -9,7 +9,11 @@
 #include <cstdlib>
 
 #include <GL/glew.h>
+#ifdef __APPLE__
+#include <GLUT/glut.h>
+#else
 #include <GL/freeglut.h>
+#endif
 
 #include "opengl.h"
 

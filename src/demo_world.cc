@@ -94,22 +94,36 @@ class SkinPainting {
 	std::vector<std::thread> workers;
 };
 
-// Loads the image and makes its texture, so a failure of either names the file.
-static bool load_image(Image *img, const char *fname)
+// Mesa's software rasterisers filter anisotropically at a cost of seconds per
+// frame on the glow shells' steep texture gradients: they get plain trilinear.
+static void limit_software_filtering(unsigned int tex)
 {
+	const char *renderer = (const char *)glGetString(GL_RENDERER);
+	if(!renderer || !GLEW_EXT_texture_filter_anisotropic) return;
+	if(!strstr(renderer, "llvmpipe") && !strstr(renderer, "softpipe") &&
+	   !strstr(renderer, "swrast")) {
+		return;
+	}
+	glBindTexture(GL_TEXTURE_2D, tex);
+	glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 1.0f);
+}
+
+Image *load_texture_image(const char *fname)
+{
+	Image *img = new Image;
 	if(!img->load(fname)) {
 		fprintf(stderr, "failed to load image: %s: %s\n", fname, img_failure_reason());
 		delete img;
-		return false;
+		return 0;
 	}
 	if(!img->texture()) {
 		fprintf(stderr, "failed to load image: %s: %d x %d pixels, too large for a texture\n",
 		        fname, img->width, img->height);
 		delete img;
-		return false;
+		return 0;
 	}
-	images.push_back(img);
-	return true;
+	limit_software_filtering(img->texture());
+	return img;
 }
 
 static Object *add_pumpkin(unsigned int tex)
@@ -153,7 +167,7 @@ static void place_small_pumpkins(unsigned int tex)
 	}
 }
 
-static void link_ramps()
+void link_ramps()
 {
 	for(int i = 0; i < 3; i++) {
 		char name[16];
@@ -183,22 +197,6 @@ static Object *build_ground()
 	obj->set_shader(sdr_spot);
 	scn->add_object(obj);
 	return obj;
-}
-
-// Mesa's software rasterisers filter anisotropically at a cost of seconds per
-// frame on the glow shells' steep texture gradients: they get plain trilinear.
-static void limit_software_filtering()
-{
-	const char *renderer = (const char *)glGetString(GL_RENDERER);
-	if(!renderer || !GLEW_EXT_texture_filter_anisotropic) return;
-	if(!strstr(renderer, "llvmpipe") && !strstr(renderer, "softpipe") &&
-	   !strstr(renderer, "swrast")) {
-		return;
-	}
-	for(Image *img : images) {
-		glBindTexture(GL_TEXTURE_2D, img->texture());
-		glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 1.0f);
-	}
 }
 
 bool init_world()
@@ -238,17 +236,19 @@ bool init_world()
 	}
 	SkinPainting painting(skin);
 
-	Image *grass = new Image;
-	if(!load_image(grass, "data/grass02.jpg")) {
+	Image *grass = load_texture_image("data/grass02.jpg");
+	if(!grass) {
 		painting.finish();
 		delete skin;
 		return false;
 	}
+	images.push_back(grass);
 	ground->tex_xform().set_scaling(Vector4(Vector3(5, 10, 1)));
 	ground->set_texture(grass->texture());
 
 	painting.finish();
 	images.push_back(skin);
+	limit_software_filtering(skin->texture());
 
 	pkin_mesh = new Mesh;
 	gen_revol(pkin_mesh, 64, 20, pumpkin_func, 0);
@@ -258,12 +258,12 @@ bool init_world()
 
 	place_small_pumpkins(skin->texture());
 
-	Image *mask = new Image;
-	if(!load_image(mask, "data/pumpkin_mask_blured.png")) {
+	Image *mask = load_texture_image("data/pumpkin_mask_blured.png");
+	if(!mask) {
 		return false;
 	}
+	images.push_back(mask);
 	pkin_tex = mask->texture();
-	limit_software_filtering();
 	warm_up_frame();
 	return true;
 }

@@ -10,7 +10,7 @@
 #include <vector>
 #include "picta2.h"
 
-void (*delete_image_texture)(unsigned int tex) = nullptr;
+void (*imaging_detail::delete_image_texture)(unsigned int tex) = nullptr;
 
 Image::Image()
 {
@@ -69,7 +69,7 @@ void Image::destroy()
 
 	// a texture exists only once the texture part has made one, and with it the deleter
 	if(tex) {
-		delete_image_texture(tex);
+		imaging_detail::delete_image_texture(tex);
 		tex = 0;
 		tex_valid = false;
 	}

@@ -61,7 +61,7 @@ unsigned int Image::texture() const
 
 	if(!tex) {
 		glGenTextures(1, &tex);
-		delete_image_texture = delete_texture;
+		imaging_detail::delete_image_texture = delete_texture;
 	}
 	if(tex_valid) return tex;
 

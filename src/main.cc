@@ -3,7 +3,11 @@
 #include <cstring>
 
 #include <GL/glew.h>
+#ifdef __APPLE__
+#include <GLUT/glut.h>
+#else
 #include <GL/freeglut.h>
+#endif
 
 #include "demo_input.h"
 #include "demo_memory.h"

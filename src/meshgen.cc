@@ -4,6 +4,8 @@
 #include "meshgen.h"
 #include "meshgen_grid.h"
 
+using namespace meshgen_detail;
+
 static Vector3 sphvec(float theta, float phi)
 {
 	float sin_phi = sin(phi);

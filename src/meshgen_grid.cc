@@ -1,6 +1,8 @@
 // Grid sizing, array allocation and triangulation shared by the mesh generators.
 #include "meshgen_grid.h"
 
+namespace meshgen_detail {
+
 static void put3(float *&dst, const Vector3 &v)
 {
 	dst[0] = v.x;
@@ -74,3 +76,5 @@ void meshgen_grid_indices(MeshgenArrays &arr, int usub, int vsub,
 		}
 	}
 }
+
+} // namespace meshgen_detail

@@ -7,6 +7,9 @@
 
 constexpr double MESHGEN_PI = 3.141592653589793;
 
+// the generators' own helpers, in a namespace so no program's names meet them
+namespace meshgen_detail {
+
 // Write cursors into the arrays of a freshly cleared mesh; each put advances.
 struct MeshgenArrays {
 	float *pos, *norm, *tang, *texc;
@@ -50,5 +53,7 @@ void meshgen_quad_b(MeshgenArrays &arr, const MeshgenQuad &q);
 // from vertex 0, in grid order.
 void meshgen_grid_indices(MeshgenArrays &arr, int usub, int vsub,
                           void (*pattern)(MeshgenArrays &, const MeshgenQuad &));
+
+} // namespace meshgen_detail
 
 #endif

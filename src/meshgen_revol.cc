@@ -4,10 +4,14 @@
 #include "meshgen.h"
 #include "meshgen_grid.h"
 
+using namespace meshgen_detail;
+
 typedef Vector2 (*ProfileFunc)(float, float, void *);
 
 // Below this squared length a difference is taken as degenerate (a pole).
 static const float DEGENERATE_SQ = 1e-6f;
+
+namespace {
 
 struct RevolPoint {
 	ProfileFunc rfunc;
@@ -32,6 +36,8 @@ struct SweepPoint {
 		return Vector3(p.x, v * height, p.y);
 	}
 };
+
+} // namespace
 
 // Tangent along u as a forward chord across the seam; where the chord
 // vanishes (all columns meet at a pole) it is taken a quarter row inward.

@@ -4,7 +4,10 @@
 #include <GL/glew.h>
 
 GLCaps glcaps;
-bool wireframe = false;
+// A default only: the program's own switch replaces it at link time. The show defines
+// one among its state; any program using the engine may define its own, and the scene's
+// drawing then follows that one.
+bool wireframe __attribute__((weak)) = false;
 
 int init_opengl()
 {

@@ -14,7 +14,8 @@ struct GLCaps {
 
 extern GLCaps glcaps;
 
-// Draw the scene's objects as wireframes; the demo's keyboard handler flips it.
+// Draw the scene's objects as wireframes. The engine holds a default of false; a program
+// that defines its own global `bool wireframe` has Scene::draw follow that one instead.
 extern bool wireframe;
 
 // Call once a GL context is current. Returns 0; never fails, missing

@@ -3,6 +3,7 @@
 
 #include <GL/glew.h>
 #include <stdio.h>
+#include "flush.h"
 #include "opengl.h"
 
 // GL_MAX_LIGHTS, asked for once per process
@@ -75,7 +76,7 @@ void Scene::draw(unsigned int flags) const
 		if(!(flags & mask)) continue;
 
 		if(batch && obj->get_mesh() != batch) {
-			glFlush();
+			flush_partial_frame();
 		}
 		batch = obj->get_mesh();
 

@@ -27,6 +27,7 @@
 #include "demo_state.h"
 #include "demo_world.h"
 #include "dsys.h"
+#include "flush.h"
 #include "mesh.h"
 #include "object.h"
 #include "scene.h"
@@ -111,7 +112,8 @@ class DirectFrame {
 		std::copy(col, col + 4, light_col);
 	}
 
-	void draw(float sec, int shells) const
+	// flushes: at the points where the show's drawing may flush
+	void draw(float sec, int shells, bool flushes) const
 	{
 		float offs[3] = {0, 0, 0}, theta, phi;
 		double t = sec * 0.5f;
@@ -142,7 +144,10 @@ class DirectFrame {
 		glEnableClientState(GL_TEXTURE_COORD_ARRAY);
 		const DirectMesh *bound = nullptr;
 		for(const DirectObject &obj : objects) {
-			if(obj.mesh != bound) bind(bound = obj.mesh);
+			if(obj.mesh != bound) {
+				if(bound && flushes) glFlush();
+				bind(bound = obj.mesh);
+			}
 			glBindTexture(GL_TEXTURE_2D, obj.tex);
 			glMatrixMode(GL_TEXTURE);
 			glLoadMatrixf(obj.tex_columns);
@@ -161,6 +166,7 @@ class DirectFrame {
 		glLoadIdentity();
 		glMatrixMode(GL_MODELVIEW);
 
+		if(flushes && shells > 0) glFlush();
 		glDisable(GL_CULL_FACE);
 		glDepthMask(GL_FALSE);
 		glEnable(GL_BLEND);
@@ -179,6 +185,7 @@ class DirectFrame {
 			glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
 			glScalef(shell_scale, shell_scale, shell_scale);
 			glDrawElements(GL_TRIANGLES, glow.mesh->count, GL_UNSIGNED_INT, 0);
+			if(flushes && (i + 1) % 8 == 0) glFlush();
 		}
 		glPopMatrix();
 
@@ -229,12 +236,6 @@ static double percentile(std::vector<double> v, double p)
 	std::sort(v.begin(), v.end());
 	return v[std::min(v.size() - 1, (size_t)(p * (v.size() - 1) + 0.5))];
 }
-
-struct Case {
-	const char *name;
-	int shells; // -1: as in the show
-	int frames;
-};
 
 static std::vector<unsigned char> read_back()
 {
@@ -292,6 +293,98 @@ static int dump_frames(const char *dir)
 	return 0;
 }
 
+struct Case {
+	const char *name;
+	int shells; // -1: as in the show
+	int frames;
+};
+
+// One show time of a case, with the timeline already advanced to it.
+struct Moment {
+	unsigned int msec;
+	float sec;
+	int shells;
+};
+
+// A way of drawing the frame: the show as it ships, the show with its flushes forced
+// on or off, and the direct drawing without and with flushes at the same points.
+struct Side {
+	const char *name;
+	std::function<void(const Moment &)> draw;
+};
+
+static const size_t direct_side = 0, show_side = 2; // in make_sides' list
+
+static std::vector<Side> make_sides(const DirectFrame &direct)
+{
+	auto show_with = [](FlushPolicy policy) {
+		return [policy](const Moment &m) {
+			FlushPolicy shipped = get_flush_policy();
+			set_flush_policy(policy);
+			draw_frame(m.msec);
+			set_flush_policy(shipped);
+		};
+	};
+	auto direct_with = [&direct](bool flushes) {
+		return [&direct, flushes](const Moment &m) { direct.draw(m.sec, m.shells, flushes); };
+	};
+	return {
+	    {"direct", direct_with(false)},
+	    {"direct, flushes", direct_with(true)},
+	    {"show", [](const Moment &m) { draw_frame(m.msec); }},
+	    {"show, flushes", show_with(FLUSH_ALWAYS)},
+	    {"show, no flushes", show_with(FLUSH_NEVER)},
+	};
+}
+
+static Moment moment_at(const Case &c, unsigned int msec)
+{
+	float sec = msec / 1000.0f;
+	dsys_update(demo, dsys_msec_to_dtime(msec));
+	int shells = c.shells >= 0 ? c.shells : (int)(fbm1(sec + sec, 2) * 28.0 + 45.0);
+	return {msec, sec, shells};
+}
+
+// Every side must draw the show's pixels: a direct drawing that does not measures
+// something else, and a flush must never change what is drawn.
+static bool same_pixels(const Case &c, const std::vector<Side> &sides, unsigned int msec)
+{
+	Moment m = moment_at(c, msec);
+	sides[show_side].draw(m);
+	std::vector<unsigned char> show = read_back();
+	bool same = true;
+	for(const Side &side : sides) {
+		if(&side == &sides[show_side]) continue;
+		side.draw(m);
+		std::vector<unsigned char> px = read_back();
+		int largest = 0;
+		long differing = 0;
+		for(size_t i = 0; i < px.size(); i++) {
+			int d = std::abs(px[i] - show[i]);
+			largest = std::max(largest, d);
+			differing += d != 0;
+		}
+		if(differing) {
+			fprintf(stderr, "%s at %u ms, %s: %ld channels differ from the show's, by up to %d\n",
+			        c.name, msec, side.name, differing, largest);
+			same = false;
+		}
+	}
+	glutSwapBuffers();
+	return same;
+}
+
+static void print_load()
+{
+	FILE *fp = fopen("/proc/loadavg", "r");
+	char line[128] = "unknown\n";
+	if(fp) {
+		if(!fgets(line, sizeof line, fp)) strcpy(line, "unknown\n");
+		fclose(fp);
+	}
+	printf("load average: %s", line);
+}
+
 int main(int argc, char **argv)
 {
 	// without it a fixed-size frame makes glibc trim and regrow its heap every frame;
@@ -310,69 +403,59 @@ int main(int argc, char **argv)
 	DirectFrame direct;
 
 	if(argc > 2 && strcmp(argv[1], "--dump") == 0) return dump_frames(argv[2]);
-	int scale = argc > 1 ? std::max(1, atoi(argv[1])) : 1; // frames per case, times this
+	// frames per case, times this; 0 checks the pixels alone
+	double scale = argc > 1 ? std::max(0.0, atof(argv[1])) : 1.0;
 	const char *threads = getenv("LP_NUM_THREADS");
 	printf("%s, LP_NUM_THREADS=%s, %dx%d\n", (const char *)glGetString(GL_RENDERER),
 	       threads ? threads : "(default)", width, height);
+	print_load();
 
 	draw_frame(0); // the timeline starts at source time 0, as in the show
 	for(int i = 0; i < 3; i++) {
 		frame_ms([] { draw_frame(0); });
-		frame_ms([&] { direct.draw(0, 45); });
+		frame_ms([&] { direct.draw(0, 45, false); });
 	}
-
-	// the same moment from both sides: how much do they differ?
-	dsys_update(demo, dsys_msec_to_dtime(5000));
-	draw_frame(5000);
-	std::vector<unsigned char> ours = read_back();
-	direct.draw(5.0f, num_shells);
-	std::vector<unsigned char> theirs = read_back();
-	int max_diff = 0;
-	long differing = 0;
-	for(size_t i = 0; i < ours.size(); i++) {
-		int d = std::abs(ours[i] - theirs[i]);
-		max_diff = std::max(max_diff, d);
-		differing += d != 0;
-	}
-	printf("direct vs show at 5 s: largest channel difference %d, %ld channels differ\n\n",
-	       max_diff, differing);
 
 	const Case cases[] = {
 	    {"show", -1, 48},      {"shells 17", 17, 24}, {"shells 45", 45, 24},
 	    {"shells 73", 73, 24}, {"no glow", 0, 24},
 	};
-	printf("%-10s %12s %9s %12s %9s %10s\n", "case", "show median", "p99", "direct med", "p99",
-	       "show/direct");
+	std::vector<Side> sides = make_sides(direct);
+	bool honest = true;
+	printf("\n%-10s %-17s %9s %9s %8s\n", "case", "side", "median", "p99", "/direct");
 	for(const Case &c : cases) {
-		std::vector<double> show_ms, direct_ms, ratio;
 		forced_shells = c.shells;
-		int frames = c.frames * scale;
+		if(!same_pixels(c, sides, 5000)) {
+			honest = false;
+			continue;
+		}
+		int frames = (int)std::lround(c.frames * scale);
+		if(frames == 0) continue;
+		std::vector<std::vector<double>> ms(sides.size()), ratio(sides.size());
 		for(int k = 0; k < frames; k++) {
 			// spread over the first 80 s, where the show has its whole range of shell counts
-			unsigned int msec = (unsigned int)(80000.0 * (k + 0.5) / frames);
-			float sec = msec / 1000.0f;
-			dsys_update(demo, dsys_msec_to_dtime(msec));
-			int shells = c.shells >= 0 ? c.shells : (int)(fbm1(sec + sec, 2) * 28.0 + 45.0);
-
-			auto show_side = [&] { draw_frame(msec); };
-			auto direct_side = [&] { direct.draw(sec, shells); };
-			double a, b;
-			if(k % 2 == 0) {
-				a = frame_ms(show_side);
-				b = frame_ms(direct_side);
-			} else {
-				b = frame_ms(direct_side);
-				a = frame_ms(show_side);
+			Moment m = moment_at(c, (unsigned int)(80000.0 * (k + 0.5) / frames));
+			// each side in turn goes first, so none always follows the same one
+			std::vector<double> t(sides.size());
+			for(size_t j = 0; j < sides.size(); j++) {
+				size_t s = (j + k) % sides.size();
+				t[s] = frame_ms([&] { sides[s].draw(m); });
 			}
-			show_ms.push_back(a);
-			direct_ms.push_back(b);
-			ratio.push_back(a / b);
+			for(size_t s = 0; s < sides.size(); s++) {
+				ms[s].push_back(t[s]);
+				ratio[s].push_back(t[s] / t[direct_side]);
+			}
 		}
-		printf("%-10s %9.1f ms %6.1f ms %9.1f ms %6.1f ms %10.3f\n", c.name,
-		       percentile(show_ms, 0.5), percentile(show_ms, 0.99), percentile(direct_ms, 0.5),
-		       percentile(direct_ms, 0.99), percentile(ratio, 0.5));
+		for(size_t s = 0; s < sides.size(); s++) {
+			printf("%-10s %-17s %6.1f ms %6.1f ms %8.3f\n", s == 0 ? c.name : "", sides[s].name,
+			       percentile(ms[s], 0.5), percentile(ms[s], 0.99), percentile(ratio[s], 0.5));
+		}
 		fflush(stdout);
 	}
 	forced_shells = -1;
+	if(!honest) {
+		fprintf(stderr, "the direct drawing no longer draws the show's pixels\n");
+		return 1;
+	}
 	return 0;
 }

@@ -5,6 +5,8 @@
 #include "pixel_size.h"
 #include "to_byte.h"
 
+using namespace picta_detail;
+
 namespace {
 
 struct pixel {

@@ -12,7 +12,7 @@ thread_local unsigned long count;
 
 } // namespace
 
-void img_fail(const char *fmt, ...)
+void picta_detail::img_fail(const char *fmt, ...)
 {
 	va_list ap;
 	va_start(ap, fmt);
@@ -21,7 +21,7 @@ void img_fail(const char *fmt, ...)
 	count++;
 }
 
-void img_fail_no_writer(const char *name)
+void picta_detail::img_fail_no_writer(const char *name)
 {
 	const char *suffix = name ? strrchr(name, '.') : nullptr;
 	if(suffix) {
@@ -31,7 +31,7 @@ void img_fail_no_writer(const char *name)
 	}
 }
 
-unsigned long img_fail_count(void)
+unsigned long picta_detail::img_fail_count(void)
 {
 	return count;
 }

@@ -2,6 +2,8 @@
 #ifndef PICTA_FAILURE_H_
 #define PICTA_FAILURE_H_
 
+namespace picta_detail {
+
 // Records a printf-style reason for the calling thread; prints nothing.
 void img_fail(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 
@@ -11,5 +13,7 @@ void img_fail_no_writer(const char *name);
 // How many reasons the calling thread has recorded: a step that failed without recording one
 // is told apart by comparing counts.
 unsigned long img_fail_count(void);
+
+} // namespace picta_detail
 
 #endif

@@ -11,6 +11,8 @@
 #include "format_modules.h"
 #include "stream_peek.h"
 
+using namespace picta_detail;
+
 namespace {
 
 const size_t dest_buf_size = 512;
@@ -250,12 +252,12 @@ int img_register_jpeg(void)
 	return img_register_module(&module);
 }
 
-bool img_is_jpeg_module(const ftype_module *mod)
+bool picta_detail::img_is_jpeg_module(const ftype_module *mod)
 {
 	return mod == &module;
 }
 
-int img_read_jpeg_rgba(img_pixmap *img, img_io *io)
+int picta_detail::img_read_jpeg_rgba(img_pixmap *img, img_io *io)
 {
 #ifdef JCS_ALPHA_EXTENSIONS
 	return decode(img, io, IMG_FMT_RGBA32);

@@ -1,14 +1,20 @@
 // PNG module on libpng: 8-bit and 16-bit grey, RGB and RGBA; writes 8-bit files.
+#include <atomic>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <png.h>
+#include <zlib.h>
 #include "picta2.h"
 #include "failure.h"
 #include "format_modules.h"
 #include "stream_peek.h"
 
+using namespace picta_detail;
+
 namespace {
+
+std::atomic<int> compression_level{Z_DEFAULT_COMPRESSION};
 
 int check(img_io *io)
 {
@@ -166,6 +172,7 @@ int encode(img_pixmap *img, img_io *io)
 	png_set_write_fn(png, io, write_func, flush_func);
 	png_set_IHDR(png, info, img->width, img->height, 8, color_type_of(img->fmt), PNG_INTERLACE_NONE,
 	             PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+	png_set_compression_level(png, compression_level);
 
 	char key[] = "Software", text[] = "libpicta2";
 	png_text software = {};
@@ -203,6 +210,16 @@ char suffix[] = ".png";
 ftype_module module = {suffix, check, read, write};
 
 } // namespace
+
+int img_set_png_compression(int level)
+{
+	if(level != Z_DEFAULT_COMPRESSION && (level < Z_NO_COMPRESSION || level > Z_BEST_COMPRESSION)) {
+		img_fail("no PNG compression level %d: 0 to 9, or -1 for the default", level);
+		return -1;
+	}
+	compression_level = level;
+	return 0;
+}
 
 int img_register_png(void)
 {

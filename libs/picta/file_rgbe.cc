@@ -11,6 +11,8 @@
 #include "stream_peek.h"
 #include "text_line.h"
 
+using namespace picta_detail;
+
 namespace {
 
 const int line_size = 128;

@@ -9,6 +9,8 @@ int img_register_png(void);
 int img_register_ppm(void);
 int img_register_rgbe(void);
 
+namespace picta_detail {
+
 // 0 when a file may declare a width x height image; otherwise prints a line naming the format
 // and returns -1. Every reader asks before allocating the pixels.
 int img_check_declared_size(const char *format, long long width, long long height);
@@ -17,5 +19,7 @@ int img_check_declared_size(const char *format, long long width, long long heigh
 // without a second pass over the image; img_load_pixels uses it.
 bool img_is_jpeg_module(const ftype_module *mod);
 int img_read_jpeg_rgba(img_pixmap *img, img_io *io);
+
+} // namespace picta_detail
 
 #endif

@@ -12,6 +12,8 @@
 #include "format_modules.h"
 #include "pixel_size.h"
 
+using namespace picta_detail;
+
 static size_t def_read(void *buf, size_t bytes, void *uptr)
 {
 	return uptr ? fread(buf, 1, bytes, (FILE *)uptr) : 0;

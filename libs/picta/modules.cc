@@ -7,6 +7,8 @@
 #include "failure.h"
 #include "format_modules.h"
 
+using namespace picta_detail;
+
 namespace {
 
 struct list_node {
@@ -87,7 +89,7 @@ ftype_module *img_get_module(int idx)
 	return node ? node->module : nullptr;
 }
 
-int img_check_declared_size(const char *format, long long width, long long height)
+int picta_detail::img_check_declared_size(const char *format, long long width, long long height)
 {
 	// non-positive sizes are the readers' own errors, refused by img_set_pixels
 	if(width <= 0 || height <= 0 || width <= IMG_MAX_PIXELS / height) return 0;

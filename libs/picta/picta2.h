@@ -106,6 +106,9 @@ int img_write_file(img_pixmap *img, FILE *fp);
 // written beside fname and renamed over it when complete: a failed save leaves fname as it was
 int img_save(img_pixmap *img, const char *fname);
 int img_save_pixels(const char *fname, void *pix, int xsz, int ysz, img_fmt fmt);
+// file_png.cc: the zlib level of the PNG files written from now on, in every thread: 0
+// (stored) to 9 (smallest), or -1 for zlib's default; any other value fails
+int img_set_png_compression(int level);
 
 // Format module registry, modules.cc, built on first use: RGBE, PPM, PNG, JPEG, each in
 // its file_<format>.cc

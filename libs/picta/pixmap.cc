@@ -6,6 +6,8 @@
 #include "failure.h"
 #include "pixel_size.h"
 
+using namespace picta_detail;
+
 void img_init(img_pixmap *img)
 {
 	img->pixels = nullptr;

@@ -2,12 +2,12 @@
 #include <cstdio>
 #include "stream_peek.h"
 
-long io_tell(img_io *io)
+long picta_detail::io_tell(img_io *io)
 {
 	return io->seek ? io->seek(0, SEEK_CUR, io->uptr) : -1;
 }
 
-int io_peek(img_io *io, void *buf, size_t n)
+int picta_detail::io_peek(img_io *io, void *buf, size_t n)
 {
 	long pos = io_tell(io);
 	if(pos == -1) return -1;

@@ -1,7 +1,7 @@
 // Text header lines of the PPM and RGBE readers, read one byte at a time.
 #include "text_line.h"
 
-bool read_text_line(img_io *io, char *buf, int size)
+bool picta_detail::read_text_line(img_io *io, char *buf, int size)
 {
 	int len = 0;
 	while(len < size - 1) {

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// the rates encoders make; a header beyond them is damaged or made up
 static const long min_rate = 8000, max_rate = 192000;
 
 OggVorbisStream::OggVorbisStream()
@@ -47,7 +48,8 @@ static long tell_file(void *fp)
 
 static const ov_callbacks file_callbacks = {read_file, seek_file, close_file, tell_file};
 
-// Opened without blocking, so that a FIFO or a device is refused instead of waited on.
+// Opened without blocking, so that a FIFO or a device is refused instead of waited on. The
+// flag stays: it changes nothing for a regular file.
 static FILE *open_regular(const char *fname, std::string *why)
 {
 	int fd = ::open(fname, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -115,6 +117,8 @@ static bool playable(OggVorbis_File *vf, std::string *why)
 bool OggVorbisStream::open(const char *name)
 {
 	close();
+
+	forget_position(); // before vflock: the stream's mutex comes first
 
 	std::string why;
 	FILE *fp = name ? open_regular(name, &why) : 0;

@@ -220,6 +220,14 @@ bool AudioStream::decode(AudioStreamBuffer *buf, AudioBlockOrigin *from)
 	return true;
 }
 
+void AudioStream::forget_position()
+{
+	pthread_mutex_lock(&mutex);
+	span_start = 0;
+	span_frames = 0;
+	pthread_mutex_unlock(&mutex);
+}
+
 void AudioStream::wrap_around()
 {
 	printf("audio stream looping...\n");
@@ -327,16 +335,13 @@ double AudioStream::position()
 		alGetSourcei(alsrc, AL_SAMPLE_OFFSET, &offset);
 		// the offset counts from the head of the queue, played buffers not yet taken off too;
 		// a stopped source reports 0, having played all it holds
-		long left = state == AL_STOPPED ? -1 : offset;
+		long left = offset;
 		for(int k = 0; k < queue_len; k++) {
 			const AudioBlockOrigin &from =
 			    origin[queue_order[(queue_head + k) % AUDIO_NUM_BUFFERS]];
-			bool last = k == queue_len - 1;
-			if(last && (left < 0 || left > from.frames)) left = from.frames;
-			if(left < from.frames || last) {
-				pos = from.rate > 0 ? from.start + (double)left / from.rate : from.start;
-				break;
-			}
+			long at = state == AL_STOPPED || left > from.frames ? from.frames : left;
+			pos = from.rate > 0 ? from.start + (double)at / from.rate : from.start;
+			if(at < from.frames) break;
 			left -= from.frames;
 		}
 	}

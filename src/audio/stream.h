@@ -70,12 +70,7 @@ class AudioStream {
 	double decoded_position() const;
 	static void *thread_func(void *arg);
 
-	// Decoder hooks for the seek, called with mutex held. Moves the decoder to the frame at
-	// `seconds`; false, with a message, where it cannot go. The base stream cannot seek.
-	virtual bool seek_decoder(double seconds);
-	// True once the decoder can go no further for a fault of the file: the end it reported
-	// is not the stream's end, so a looping stream ends there instead of rewinding.
-	virtual bool decoder_failed();
+	void forget_position(); // for a decoder that starts again at 0; takes mutex
 
   public:
 	// Decoding, called only from the playback thread with mutex held.
@@ -112,6 +107,16 @@ class AudioStream {
 	void pause();
 	void resume();
 	bool is_paused();
+
+  protected:
+	// Decoder hooks, after the other virtual calls so that their slots stay where they were.
+	// Both are called with mutex held.
+	// Moves the decoder to the frame at `seconds`; false, with a message, where it cannot go.
+	// The base stream cannot seek.
+	virtual bool seek_decoder(double seconds);
+	// True once the decoder can go no further for a fault of the file: the end it reported
+	// is not the stream's end, so a looping stream ends there instead of rewinding.
+	virtual bool decoder_failed();
 };
 
 #endif

@@ -262,6 +262,10 @@ int capture_in_jobs(const CaptureOptions &opt, const CaptureStretch &whole, int 
 		fs::remove_all(work);
 		return 1;
 	}
+	// and then the work folder goes too
+	std::string rm = "/bin/rm", rf = "-rf";
+	char *const remove_work[] = {rm.data(), rf.data(), work.data(), nullptr};
+	clean_up_with(remove_work);
 	const char *user_threads = getenv("LP_NUM_THREADS");
 	std::string share = std::to_string(std::max(1, usable_cores() / n));
 
@@ -283,7 +287,11 @@ int capture_in_jobs(const CaptureOptions &opt, const CaptureStretch &whole, int 
 		}
 		std::vector<std::pair<std::string, std::string>> env;
 		if(!user_threads) env.push_back({"LP_NUM_THREADS", share});
-		jobs[k].pid = start_process(segment_command(opt, k + 1, n, out), env, ends[1], &error);
+		// one group for all, which a second stop signal ends at once
+		pid_t group = k ? jobs[0].pid : 0;
+		jobs[k].pid =
+		    start_process(segment_command(opt, k + 1, n, out), env, ends[1], group, &error);
+		if(k == 0 && jobs[0].pid > 0) end_with_the_capture(-jobs[0].pid);
 		close(ends[1]);
 		jobs[k].err_fd = ends[0];
 		ok = jobs[k].pid > 0;
@@ -321,6 +329,8 @@ int capture_in_jobs(const CaptureOptions &opt, const CaptureStretch &whole, int 
 		    {segment_files, opt.output, soundtrack, work, opt.force, *interrupted != 0}, &frames,
 		    &error);
 	}
+	end_with_the_capture(0);
+	clean_up_with(nullptr);
 	std::error_code ec;
 	fs::remove_all(work, ec);
 	double seconds =

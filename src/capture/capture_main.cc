@@ -44,7 +44,7 @@ static int fail(const std::string &why, int status = 1)
 static std::string number_text(double value)
 {
 	char text[32];
-	snprintf(text, sizeof text, "%g", value);
+	snprintf(text, sizeof text, "%.15g", value);
 	return text;
 }
 

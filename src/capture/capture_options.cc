@@ -98,8 +98,9 @@ const char *capture_usage()
 	       "                 the whole stretch\n"
 	       "  --join SEGMENT...  join all N segments into -o FILE, with the sound encoded once\n"
 	       "\n"
-	       "Exit status: 0 done, 1 failed, 2 bad option, 130 stopped by Ctrl-C (what was\n"
-	       "captured until then is a complete, playable file).\n";
+	       "Exit status: 0 done, 1 failed, 2 bad option; stopped by Ctrl-C 130, SIGTERM 143,\n"
+	       "SIGHUP 129, with what was captured until then a complete, playable file (a second\n"
+	       "signal ends at once). An existing output is never replaced without --force.\n";
 }
 
 // A whole number in [lo, hi] that fills the whole text.

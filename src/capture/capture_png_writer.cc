@@ -15,9 +15,17 @@ PngFrameWriter::~PngFrameWriter()
 	finish();
 }
 
+// zlib's fastest level: a quarter of the default's time for files about a fifth larger,
+// still lossless; encoding at the default cost as much as drawing the frame
+static const int png_level = 1;
+
 bool PngFrameWriter::start(const std::string &dir, bool replace, int w, int h, int channels,
                            int rate, long first)
 {
+	if(img_set_png_compression(png_level) == -1) {
+		error_ = std::string("the PNG encoder: ") + img_failure_reason();
+		return false;
+	}
 	width = w;
 	height = h;
 	frames = first;

@@ -23,7 +23,7 @@ static std::vector<char *> pointers(std::vector<std::string> &words)
 
 static pid_t spawn(const std::vector<std::string> &argv,
                    const std::vector<std::pair<std::string, std::string>> &env, int out_fd,
-                   int err_fd, bool own_group, std::string *error)
+                   int err_fd, bool own_group, pid_t group, std::string *error)
 {
 	std::vector<std::string> args = argv, vars;
 	for(char **e = environ; *e; e++) {
@@ -48,7 +48,10 @@ static pid_t spawn(const std::vector<std::string> &argv,
 	sigaddset(&defaults, SIGINT);
 	posix_spawnattr_setsigdefault(&attr, &defaults);
 	short flags = POSIX_SPAWN_SETSIGDEF;
-	if(own_group) flags |= POSIX_SPAWN_SETPGROUP; // group 0: a group of its own
+	if(own_group) {
+		flags |= POSIX_SPAWN_SETPGROUP;
+		posix_spawnattr_setpgroup(&attr, group);
+	}
 	posix_spawnattr_setflags(&attr, flags);
 
 	pid_t pid;
@@ -65,9 +68,9 @@ static pid_t spawn(const std::vector<std::string> &argv,
 
 pid_t start_process(const std::vector<std::string> &argv,
                     const std::vector<std::pair<std::string, std::string>> &env, int err_fd,
-                    std::string *error)
+                    pid_t group, std::string *error)
 {
-	return spawn(argv, env, err_fd, err_fd, true, error);
+	return spawn(argv, env, err_fd, err_fd, true, group, error);
 }
 
 std::string exit_text(int status)
@@ -83,7 +86,7 @@ bool read_process(const std::vector<std::string> &argv, std::string *out, std::s
 		*error = std::string("cannot make a pipe: ") + strerror(errno);
 		return false;
 	}
-	pid_t pid = spawn(argv, {}, ends[1], -1, false, error);
+	pid_t pid = spawn(argv, {}, ends[1], -1, false, 0, error);
 	close(ends[1]);
 	if(pid == -1) {
 		close(ends[0]);

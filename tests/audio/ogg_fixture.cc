@@ -60,8 +60,10 @@ bool write_ogg(const std::string &path, const OggSignal &signal, bool append)
 
 	ogg_packet header, header_comm, header_code;
 	vorbis_analysis_headerout(&vd, &vc, &header, &header_comm, &header_code);
+	// the identification header holds the channels at byte 11, then the rate as 32 bits,
+	// little-endian
+	if(signal.stated_channels) header.packet[11] = (unsigned char)signal.stated_channels;
 	if(signal.stated_rate) {
-		// the identification header holds the rate as 32 bits, little-endian, at byte 12
 		for(int b = 0; b < 4; b++)
 			header.packet[12 + b] = (unsigned char)(signal.stated_rate >> (8 * b));
 	}

@@ -24,6 +24,7 @@ struct OggSignal {
 	std::function<float(long)> sample; // of frame i
 	int serial = 1;                    // each part of a chained file needs its own
 	long stated_rate = 0;              // when non-zero, the rate the header states instead
+	int stated_channels = 0;           // and the channels
 };
 bool write_ogg(const std::string &path, const OggSignal &signal, bool append = false);
 

@@ -34,7 +34,7 @@ class ToneStream : public AudioStream {
 	unsigned long stall_msec = 0;
 	bool halt_at_end = false; // the source stops advancing when the stream runs out
 
-	long position = 0;   // frames since the last rewind
+	long cursor = 0;     // frames since the last rewind
 	long frames_out = 0; // frames handed out in all
 	int blocks_out = 0;
 
@@ -46,10 +46,10 @@ class ToneStream : public AudioStream {
 		if(blocks_out == stall_block) sleep_msec(stall_msec);
 
 		long n = AUDIO_BUFFER_BYTES / 2 / channels;
-		if(n > total_frames - position) n = total_frames - position;
+		if(n > total_frames - cursor) n = total_frames - cursor;
 		int16_t *out = (int16_t *)buf->samples;
 		for(long i = 0; i < n; i++) {
-			double t = (double)(position + i) / rate;
+			double t = (double)(cursor + i) / rate;
 			int16_t s = (int16_t)lrint(32767.0 * amplitude * sin(2.0 * M_PI * frequency * t));
 			for(int c = 0; c < channels; c++)
 				out[i * channels + c] = s;
@@ -57,14 +57,14 @@ class ToneStream : public AudioStream {
 		buf->channels = channels;
 		buf->sample_rate = rate;
 		buf->num_samples = (int)n;
-		position += n;
+		cursor += n;
 		frames_out += n;
 		if(n > 0) blocks_out++;
 		if(n == 0 && halt_at_end) alSourcef(alsrc, AL_PITCH, 0.0f);
 		return n > 0;
 	}
 
-	void rewind() override { position = 0; }
+	void rewind() override { cursor = 0; }
 
 	// Frees a stop that hangs on a source that no longer advances; OpenAL locks its own calls.
 	void unstick_unguarded()
@@ -297,4 +297,19 @@ TEST_F(StreamPlayback, RefusedBlocksAreReportedAndPlaybackGoesOn)
 	}
 	EXPECT_EQ(GetCapturedStderr(), expected);
 	EXPECT_EQ(stream.frames_out, stream.total_frames);
+}
+
+// The transport on a stream whose decoder cannot seek: refused, and nothing moves.
+TEST(StreamWithoutDevice, SeekIsRefusedWhereTheDecoderCannotSeek)
+{
+	ToneStream stream(44100);
+	CaptureStderr();
+	EXPECT_FALSE(stream.seek(0.5));
+	EXPECT_EQ(GetCapturedStderr(), "this audio stream cannot seek\n");
+	EXPECT_EQ(stream.position(), 0.0);
+	EXPECT_FALSE(stream.is_paused());
+	stream.pause();
+	EXPECT_TRUE(stream.is_paused());
+	stream.resume();
+	EXPECT_FALSE(stream.is_paused());
 }

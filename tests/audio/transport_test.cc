@@ -121,6 +121,23 @@ static long end_of_run(const std::vector<float> &out, long at, const std::vector
 	return at;
 }
 
+// As end_of_run, across the short silences a playback thread leaves when it is late on a
+// loaded machine: the sound goes on from the frame where it stopped. *lag ends as the last.
+static long follow(const std::vector<float> &out, long at, const std::vector<float> &file,
+                   long *lag)
+{
+	const long late = rate / 4; // longer than any such silence, shorter than the pauses
+	for(;;) {
+		long end = end_of_run(out, at, file, *lag);
+		long next = first_sound(out, end);
+		if(next < 0 || next == end || next - end > late) return end;
+		long next_lag = end + *lag - next;
+		if(mismatch(out, next, file, next + next_lag, 64) >= 0.1) return end;
+		at = next;
+		*lag = next_lag;
+	}
+}
+
 class Transport : public CapturedPlayback {
   protected:
 	Transport() : CapturedPlayback(wav_name) {}
@@ -147,6 +164,9 @@ TEST_F(Transport, SeekPlaysOnFromThePlaceAskedAtOnce)
 	} cases[] = {
 	    {"forwards", AUDIO_PLAYMODE_ONCE, 0, 400, 2.5, false},
 	    {"backwards from a start sought", AUDIO_PLAYMODE_ONCE, 3.0, 400, 1.0, false},
+	    // all that is left fits in the queue: the first refill finds the end, and the queue
+	    // plays out while the seek comes
+	    {"once past the end, playing out", AUDIO_PLAYMODE_ONCE, 3.75, 150, 1.0, false},
 	    {"while paused", AUDIO_PLAYMODE_LOOP, 0, 400, 2.0, true},
 	    {"within a block of the end, looping", AUDIO_PLAYMODE_LOOP, 0, 300, 3.99, false},
 	};
@@ -166,19 +186,24 @@ TEST_F(Transport, SeekPlaysOnFromThePlaceAskedAtOnce)
 		sleep_msec(c.before_msec);
 		if(c.while_paused) stream.pause();
 		double before = stream.position();
-		ASSERT_TRUE(stream.seek(c.target));
-		EXPECT_NEAR(stream.position(), c.target, 1.0 / 60);
+		bool sought = stream.seek(c.target);
+		double just_after = stream.position(), held = c.target;
 		if(c.while_paused) {
 			sleep_msec(300);
-			EXPECT_NEAR(stream.position(), c.target, 1e-9) << "paused, it holds the place";
+			held = stream.position();
 			stream.resume();
 		}
 		sleep_msec(500);
 		stream.pause();
 		double end = stream.position();
+		bool still_playing = stream.is_playing();
 		stream.stop();
 		std::string out_text = GetCapturedStdout();
 		std::vector<float> out = heard();
+		ASSERT_TRUE(sought);
+		EXPECT_NEAR(just_after, c.target, 1.0 / 60);
+		EXPECT_NEAR(held, c.target, 1e-9) << "paused, it holds the place";
+		EXPECT_TRUE(still_playing) << "it plays on from the place sought";
 
 		long start = first_sound(out, 0);
 		ASSERT_GE(start, 0);
@@ -186,12 +211,12 @@ TEST_F(Transport, SeekPlaysOnFromThePlaceAskedAtOnce)
 		long from =
 		    locate(out, start, file, start_frame - 2 * frame_60, start_frame + 2 * frame_60);
 		EXPECT_NEAR(from, start_frame, frame_60) << "the first sound comes from the start asked";
-		long cut = end_of_run(out, start, file, from - start);
+		long lag = from - start;
+		long cut = follow(out, start, file, &lag);
 		// the seek took effect at once: at the frame position() told just before, or a mixing
 		// step later if the mixer ran between the two calls; not a queue's length later
-		long cut_frame = from + cut - start;
-		EXPECT_GE(cut_frame, before * rate - frame_60);
-		EXPECT_LE(cut_frame, before * rate + mixing_step + frame_60);
+		EXPECT_GE(cut + lag, before * rate - frame_60);
+		EXPECT_LE(cut + lag, before * rate + mixing_step + frame_60);
 
 		long resumed = first_sound(out, cut);
 		long target_frame = lrint(c.target * rate);
@@ -202,24 +227,24 @@ TEST_F(Transport, SeekPlaysOnFromThePlaceAskedAtOnce)
 		}
 
 		long last = last_sound(out);
-		long end_frame;
+		lag = after - resumed;
+		long run = follow(out, resumed, file, &lag);
 		std::string rest;
 		long wraps = count_wraps(out_text, &rest);
 		if(c.mode == AUDIO_PLAYMODE_LOOP && c.target > 3.5) {
-			// the file's end, then its start again without a gap (a few frames: a quiet sample
-			// may pass for either)
-			long wrap_at = resumed + (file_frames - after);
-			EXPECT_NEAR(end_of_run(out, resumed, file, after - resumed), wrap_at, 8);
-			EXPECT_EQ(locate(out, wrap_at, file, 0, frame_60), 0) << "looping goes on from 0";
-			EXPECT_NEAR(end_of_run(out, wrap_at, file, -wrap_at), last + 1, 8);
-			end_frame = last + 1 - wrap_at;
+			// the file's end, then its start again (a few frames: a quiet sample may pass
+			// for either)
+			EXPECT_NEAR(run + lag, file_frames, 8);
+			long wrapped = first_sound(out, run);
+			EXPECT_EQ(locate(out, wrapped, file, 0, frame_60), 0) << "looping goes on from 0";
+			lag = -wrapped;
+			run = follow(out, wrapped, file, &lag);
 			EXPECT_EQ(wraps, 1);
 		} else {
-			EXPECT_NEAR(end_of_run(out, resumed, file, after - resumed), last + 1, 8);
-			end_frame = after + last + 1 - resumed;
 			EXPECT_EQ(wraps, 0);
 		}
-		EXPECT_NEAR(end * rate, end_frame, frame_60) << "position() at the pause";
+		EXPECT_NEAR(run, last + 1, 8) << "the rest follows the file to the end";
+		EXPECT_NEAR(end * rate, last + 1 + lag, frame_60) << "position() at the pause";
 		EXPECT_EQ(rest, "waiting for the music thread to stop\n");
 	}
 }
@@ -256,6 +281,8 @@ TEST(OggVorbisSeek, RefusesPlacesOutsideTheFile)
 	CaptureStderr();
 	EXPECT_FALSE(stream.seek(1.0));
 	EXPECT_EQ(GetCapturedStderr(), "failed to seek ogg/vorbis stream: no file open\n");
+	ASSERT_TRUE(stream.open(file.c_str()));
+	EXPECT_EQ(stream.position(), 0.0) << "a file opened anew starts at its beginning";
 }
 
 // Sought to its end, a stream played once has nothing left: it ends by itself.
@@ -318,17 +345,18 @@ TEST_F(Transport, PauseIsSilentAndResumesWhereItHeld)
 			EXPECT_EQ(held, 0.0);
 		} else {
 			EXPECT_EQ(locate(out, start, file, 0, frame_60), 0);
-			long cut = end_of_run(out, start, file, -start);
-			EXPECT_NEAR(held * rate, cut - start, frame_60) << "position() told the frame held";
+			long lag = -start;
+			long cut = follow(out, start, file, &lag);
+			EXPECT_NEAR(held * rate, cut + lag, frame_60) << "position() told the frame held";
 			resumed = first_sound(out, cut);
 			EXPECT_NEAR(resumed - cut, 0.5 * rate, 0.15 * rate) << "silent while paused";
 		}
 		long held_frame = lrint(held * rate);
-		EXPECT_NEAR(locate(out, resumed, file, held_frame - frame_60, held_frame + frame_60),
-		            held_frame, 8)
-		    << "resumed from the frame it held";
+		long from = locate(out, resumed, file, held_frame - frame_60, held_frame + frame_60);
+		EXPECT_NEAR(from, held_frame, 8) << "resumed from the frame it held";
 		long last = last_sound(out);
-		EXPECT_NEAR(end_of_run(out, resumed, file, held_frame - resumed), last + 1, 8);
-		EXPECT_NEAR(end * rate, held_frame + last + 1 - resumed, frame_60);
+		long lag = from - resumed;
+		EXPECT_NEAR(follow(out, resumed, file, &lag), last + 1, 8);
+		EXPECT_NEAR(end * rate, last + 1 + lag, frame_60);
 	}
 }

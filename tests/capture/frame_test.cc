@@ -80,3 +80,34 @@ TEST(CaptureFrames, MatchTheShowsFramesInAGlutWindow)
 	}
 	cleanup();
 }
+
+// Frames leave the readback ring in order: frame k of a run is the frame a run started at
+// frame k's own time draws first, for frames well past the ring's depth, and no two
+// neighbours are the same picture.
+TEST(CaptureFrames, EachFramePastTheReadbackRingIsItsOwnMoment)
+{
+	fs::path dir = make_scratch_dir("frames_in_order");
+	const std::vector<std::string> size = {"--size", "96x54", "--fps", "10", "-q"};
+	auto with = [&](std::vector<std::string> extra) {
+		std::vector<std::string> args = size;
+		args.insert(args.end(), extra.begin(), extra.end());
+		return args;
+	};
+	RunResult run = run_capture(dir, with({"--from", "20", "--to", "20.8", "--png", "run"}));
+	ASSERT_EQ(run.status, 0) << run.err;
+	ASSERT_EQ(count_frames(dir / "run"), 8);
+
+	const char *const moments[] = {"20.3", "20.4", "20.5", "20.6", "20.7"}; // frames 3 to 7
+	for(int k = 3; k < 8; k++) {
+		std::string one = "one" + std::to_string(k);
+		RunResult res = run_capture(dir, with({"--from", moments[k - 3], "--to",
+		                                       std::string(moments[k - 3]) + "01", "--png", one}));
+		ASSERT_EQ(res.status, 0) << res.err;
+		Frame in_run, alone, before;
+		ASSERT_TRUE(load_frame(frame_path(dir / "run", k), &in_run));
+		ASSERT_TRUE(load_frame(frame_path(dir / one, 0), &alone));
+		ASSERT_TRUE(load_frame(frame_path(dir / "run", k - 1), &before));
+		EXPECT_TRUE(in_run.rgb == alone.rgb) << "frame " << k;
+		EXPECT_FALSE(in_run.rgb == before.rgb) << "frames " << k - 1 << " and " << k;
+	}
+}

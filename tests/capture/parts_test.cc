@@ -2,8 +2,16 @@
 // positions, and its progress text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <initializer_list>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -427,4 +435,96 @@ TEST(CaptureEncoding, PartyLevelFitsSizeRateAndBitRate)
 		    << c.width << "x" << c.height << " at " << c.fps.text();
 	}
 	EXPECT_EQ(h264_level(16384, 16384, 60, 1000000), ""); // beyond every level
+}
+
+static std::string everything_in(int fd)
+{
+	std::string text;
+	char block[4096];
+	ssize_t got;
+	while((got = read(fd, block, sizeof block)) > 0)
+		text.append(block, got);
+	return text;
+}
+
+// Off a terminal: one plain line a second however often it is updated, and the last.
+TEST(CaptureProgress, OffATerminalOneLineASecond)
+{
+	int ends[2];
+	ASSERT_EQ(pipe(ends), 0);
+	fcntl(ends[0], F_SETFL, O_NONBLOCK);
+	FILE *out = fdopen(ends[1], "w");
+	{
+		ProgressLine progress(1000, false, out);
+		auto start = std::chrono::steady_clock::now();
+		long done = 0;
+		while(std::chrono::steady_clock::now() - start < std::chrono::milliseconds(1500)) {
+			progress.update(++done);
+			std::this_thread::sleep_for(std::chrono::milliseconds(5));
+		}
+		progress.finish(done);
+	}
+	fclose(out);
+	std::string text = everything_in(ends[0]);
+	close(ends[0]);
+	// one at 1 s, and the last
+	EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
+	EXPECT_EQ(text.find('\r'), std::string::npos) << text;
+}
+
+// What a terminal shows of a text written to it: a carriage return goes back to the
+// start of the line, and later characters cover earlier ones.
+static std::string shown_on_a_terminal(const std::string &text)
+{
+	std::string line, last;
+	size_t at = 0;
+	for(char ch : text) {
+		if(ch == '\r') {
+			at = 0;
+		} else if(ch == '\n') {
+			last = line;
+			line.clear();
+			at = 0;
+		} else {
+			if(at < line.size())
+				line[at] = ch;
+			else
+				line.push_back(ch);
+			at++;
+		}
+	}
+	return last;
+}
+
+// On a terminal the line is redrawn in place, and a shorter line covers all of a longer one.
+TEST(CaptureProgress, OnATerminalAShorterLineLeavesNothingOfTheLonger)
+{
+	int master = posix_openpt(O_RDWR | O_NOCTTY);
+	ASSERT_NE(master, -1);
+	ASSERT_EQ(grantpt(master), 0);
+	ASSERT_EQ(unlockpt(master), 0);
+	int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+	ASSERT_NE(slave, -1);
+	FILE *out = fdopen(slave, "w");
+	{
+		ProgressLine progress(100000, false, out);
+		std::this_thread::sleep_for(std::chrono::milliseconds(120));
+		progress.update(99999); // "frame 99999/100000 (100.0%), ..."
+		std::this_thread::sleep_for(std::chrono::milliseconds(120));
+		progress.update(1); // "frame 1/100000 (0.0%), ...": shorter
+		progress.finish(1);
+	}
+	fclose(out);
+	fcntl(master, F_SETFL, O_NONBLOCK);
+	std::string text = everything_in(master);
+	close(master);
+
+	size_t last_return = text.rfind('\r', text.size() - 3); // the one before the final "\r\n"
+	ASSERT_NE(last_return, std::string::npos) << text;
+	std::string last = text.substr(last_return + 1);
+	last = last.substr(0, last.find_last_not_of(" \r\n") + 1);
+	EXPECT_EQ(last.rfind("frame 1/100000 (0.0%), ", 0), 0u) << text;
+	std::string shown = shown_on_a_terminal(text);
+	EXPECT_EQ(shown.substr(0, shown.find_last_not_of(' ') + 1), last) << text;
+	EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text; // one line, redrawn
 }

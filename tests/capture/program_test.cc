@@ -3,22 +3,38 @@
 // GLUT fallback and the progress line.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <thread>
 
 #include "capture_run.h"
 #include "probe.h"
+#include "png_zlib_level.h"
 #include "soundtrack_pcm.h"
 #include "wav_file.h"
 
 static const std::string soundtrack = std::string(GOURDFALL_SOURCE_DIR) + "/data/duskmoor.ogg";
+
+// Names left beside the outputs: a temporary that was not cleaned away starts with a dot.
+static std::vector<std::string> hidden_files(const fs::path &dir)
+{
+	std::vector<std::string> names;
+	for(const auto &entry : fs::recursive_directory_iterator(dir)) {
+		std::string name = entry.path().filename().string();
+		if(name[0] == '.') names.push_back(entry.path().lexically_relative(dir).string());
+	}
+	return names;
+}
 
 // The frame sizes a capture must take, each for a frame or three.
 TEST(Capture, HeadlessFramesHaveTheExpectedCountAndSize)
@@ -32,6 +48,9 @@ TEST(Capture, HeadlessFramesHaveTheExpectedCountAndSize)
 	    {"160x90", "10", "5", "5.3", 160, 90, 3, 13230},
 	    {"1920x1080", "2", "5", "5.5", 1920, 1080, 1, 22050},
 	    {"3840x2160", "1", "5", "5.5", 3840, 2160, 1, 44100},
+	    // the largest side and rate: 0.01 s at 240 fps is 3 frames, and their 3/240 s of
+	    // sound 551.25 samples, from 220500 to 221051
+	    {"16384x16", "240", "5", "5.01", 16384, 16, 3, 551},
 	};
 	fs::path dir = make_scratch_dir("headless");
 	for(const Case &c : cases) {
@@ -47,6 +66,9 @@ TEST(Capture, HeadlessFramesHaveTheExpectedCountAndSize)
 			ASSERT_TRUE(load_frame(frame_path(dir / "out", k), &frame));
 			EXPECT_EQ(frame.width, c.width);
 			EXPECT_EQ(frame.height, c.height);
+			std::ifstream png(frame_path(dir / "out", k), std::ios::binary);
+			std::string bytes((std::istreambuf_iterator<char>(png)), {});
+			EXPECT_EQ(png_zlib_level(bytes), 0) << c.size << ": written at zlib's fastest level";
 		}
 		WavFile wav;
 		ASSERT_TRUE(read_wav((dir / "out/audio.wav").string(), &wav));
@@ -107,6 +129,7 @@ TEST(Capture, Mp4IsH264AndAacWithFramesAndSoundTogether)
 	                                       "20",     "--to",    "21",    "-q"};
 	RunResult res = run_capture(dir, args);
 	ASSERT_EQ(res.status, 0) << res.err;
+	EXPECT_EQ(res.out + res.err, "") << "-q: nothing on either stream";
 	ASSERT_TRUE(fs::exists(dir / "gourdfall.mp4")); // the default name
 
 	auto video = probe(dir / "gourdfall.mp4", "v:0"), audio = probe(dir / "gourdfall.mp4", "a:0");
@@ -139,8 +162,22 @@ TEST(Capture, Mp4IsH264AndAacWithFramesAndSoundTogether)
 		difference += std::abs(mp4[i] - png.rgb[i]);
 		flipped += std::abs(mp4[i] - png.rgb[mirror]);
 	}
-	EXPECT_LT(difference / mp4.size(), 3.0);
+	// the encoder's quality: a mean difference of 1.9 levels at CRF 18, 2.1 at CRF 23 and
+	// 2.6 at CRF 30, most of it from the halved colour resolution
+	EXPECT_LT(difference / mp4.size(), 2.25);
 	EXPECT_GT(flipped / mp4.size(), 3 * difference / mp4.size());
+
+	// the tallest frame at the highest rate, for a stretch whose sound is less than one
+	// packet of ffmpeg's
+	RunResult tall = run_capture(
+	    dir,
+	    {"--size", "16x16384", "--fps", "240", "--from", "5", "--to", "5.01", "-o", "tall.mp4"},
+	    no_display, 60);
+	ASSERT_EQ(tall.status, 0) << tall.err;
+	auto tall_video = probe(dir / "tall.mp4", "v:0");
+	EXPECT_EQ(tall_video["height"], "16384");
+	EXPECT_EQ(tall_video["r_frame_rate"], "240/1");
+	EXPECT_EQ(tall_video["nb_read_frames"], "3");
 }
 
 TEST(Capture, BadOptionsAreRefusedWithStatusTwoBeforeAnyWork)
@@ -164,12 +201,16 @@ TEST(Capture, BadOptionsAreRefusedWithStatusTwoBeforeAnyWork)
 	    {{"--size", "20000x100"}, "--size: expected WIDTHxHEIGHT in pixels, each from 1 to 16384"},
 	    {{"--size", "1281x720"},
 	     "--size: a video (yuv420p) needs an even width and height, got 1281x720"},
+	    {{"--size", "1280x721"},
+	     "--size: a video (yuv420p) needs an even width and height, got 1280x721"},
 	    {{"--from", "-1"}, "--from: expected seconds of show time (0 or more), got '-1'"},
 	    {{"--from", "1e999"}, "--from: expected seconds"},
 	    {{"--to", "soon"}, "--to: expected seconds"},
 	    {{"--from", "5", "--to", "5"}, "--to: must be after --from, got a stretch from 5 to 5 s"},
 	    {{"--from", "5", "--to", "4"}, "--to: must be after --from"},
 	    {{"--from", "200"}, "--from 200: the show ends at 108 s"},
+	    {{"--from", "1e16"}, "--from 1e+16: the show ends at 108 s"},
+	    {{"--from", "4294967.5", "--to", "4294968"}, "--from 4294967.5: the show ends at 108 s"},
 	    {{"--png", ""}, "--png: needs a name"},
 	    {{"-o", ""}, "-o: needs a name"},
 	    {{"-o", "a.mp4", "--png", "frames"}, "-o and --png: choose one output"},
@@ -207,10 +248,16 @@ TEST(Capture, BadOptionsAreRefusedWithStatusTwoBeforeAnyWork)
 	    {{"--join"}, "--join: name the segment files to join"},
 	    {{"--join", "a.nut", "--preset", "party"}, "--join takes the segments as they were made"},
 	};
+	// about 101 GB: refused on any machine with less than twice that
+	std::vector<Case> all(std::begin(cases), std::end(cases));
+	double memory = (double)sysconf(_SC_PHYS_PAGES) * sysconf(_SC_PAGESIZE);
+	if(memory < 200e9) {
+		all.push_back({{"--size", "16384x16384"}, "--size 16384x16384: would take about "});
+	}
 	fs::path dir = make_scratch_dir("bad_options");
-	for(const Case &c : cases) {
+	for(const Case &c : all) {
 		std::string what = testing::PrintToString(c.args);
-		RunResult res = run_capture(dir, c.args);
+		RunResult res = run_capture(dir, c.args, no_display, 30); // each is refused at once
 		EXPECT_EQ(res.status, 2) << what << "\n" << res.err;
 		EXPECT_NE(res.err.find(std::string("gourdfall-capture: ") + c.message), std::string::npos)
 		    << what << "\n"
@@ -231,7 +278,14 @@ TEST(Capture, FailuresGiveAClearMessageAndStatusOne)
 		std::vector<std::string> args;
 		EnvChanges env;
 		const char *message;
-		int file_limit = 0; // blocks of 512 bytes that any file written may hold; 0: none
+		int file_limit = 0;           // blocks of 512 bytes that any file written may hold; 0: none
+		const char *unsaid = nullptr; // a text the messages must not hold
+	};
+	// a stand-in ffmpeg in dir/bin, from its script; the PATH that finds it first
+	auto fake_ffmpeg = [](const fs::path &dir, const std::string &script) {
+		fs::create_directories(dir / "bin");
+		write_file(dir / "bin/ffmpeg", script);
+		fs::permissions(dir / "bin/ffmpeg", fs::perms::owner_all);
 	};
 	const std::string bin_path = fs::absolute("failures/bin").string() + ":/usr/bin:/bin";
 	const std::vector<std::string> short_mp4 = {"--size", "320x180", "--fps", "30", "--to", "3"};
@@ -263,7 +317,31 @@ TEST(Capture, FailuresGiveAClearMessageAndStatusOne)
 	     [](const fs::path &d) { failing_ffmpeg(d); },
 	     short_mp4,
 	     {{"DISPLAY", std::nullopt}, {"PATH", bin_path}},
-	     "ffmpeg failed (exit status 3)"},
+	     "ffmpeg failed (exit status 3) (",
+	     0,
+	     "its messages are above"},
+	    {"ffmpeg complains and fails",
+	     [&](const fs::path &d) {
+		     fake_ffmpeg(d, "#!/bin/sh\necho 'no encoder here' >&2\nexit 4\n");
+	     },
+	     short_mp4,
+	     {{"DISPLAY", std::nullopt}, {"PATH", bin_path}},
+	     "ffmpeg failed (exit status 4); its messages are above"},
+	    {"ffmpeg killed",
+	     [&](const fs::path &d) { fake_ffmpeg(d, "#!/bin/sh\nkill -KILL $$\n"); },
+	     short_mp4,
+	     {{"DISPLAY", std::nullopt}, {"PATH", bin_path}},
+	     "ffmpeg was stopped by signal 9 (Killed) (",
+	     0,
+	     "its messages are above"},
+	    {"ffmpeg that cannot start",
+	     [&](const fs::path &d) { fake_ffmpeg(d, "#!/nonexistent/interpreter\n"); },
+	     short_mp4,
+	     {{"DISPLAY", std::nullopt}, {"PATH", fs::absolute("failures/bin").string()}},
+	     "cannot start ffmpeg: No such file or directory; install it (apt-get install ffmpeg), "
+	     "or write PNG frames and a WAV with --png DIR",
+	     0,
+	     "127"},
 	    {"disk full under the MP4", nullptr, with({"-o", "full.mp4"}), no_display, "ffmpeg failed",
 	     40},
 	    {"disk full under a frame",
@@ -290,36 +368,78 @@ TEST(Capture, FailuresGiveAClearMessageAndStatusOne)
 		EXPECT_NE(res.err.find(std::string("gourdfall-capture: ") + c.message), std::string::npos)
 		    << c.name << "\n"
 		    << res.err;
+		if(c.unsaid) {
+			EXPECT_EQ(res.err.find(c.unsaid), std::string::npos) << c.name << "\n" << res.err;
+		}
 	}
 }
 
-TEST(Capture, CtrlCStopsCleanlyAndLeavesAPlayableMp4)
+// Each stop signal ends the capture soon, with a playable MP4 whose sound and picture end
+// together; a terminal's Ctrl-C goes to the whole foreground process group, ffmpeg's
+// included, and a second signal ends the capture at once.
+TEST(Capture, StopSignalsEndCleanlyWithAPlayableMp4)
 {
-	fs::path dir = make_scratch_dir("interrupt");
-	auto interrupt_once_going = [&](pid_t pid) {
-		// the first plain progress line comes after a second of capturing
-		auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-		while(read_text(dir / "stderr.txt").find("fps") == std::string::npos &&
-		      std::chrono::steady_clock::now() < deadline) {
-			std::this_thread::sleep_for(std::chrono::milliseconds(20));
-		}
-		kill(pid, SIGINT);
+	struct Case {
+		const char *name;
+		int sig, fps;
+		bool to_group, twice;
+		int status;       // -1: ended by the signal itself
+		const char *said; // before ": cut.mp4 holds the N frames captured before"
 	};
-	RunResult res = run_capture(dir, {"--size", "160x90", "--fps", "30", "-o", "cut.mp4"},
-	                            no_display, 120, interrupt_once_going);
-	ASSERT_EQ(res.status, 130) << res.err;
-	std::smatch m;
-	ASSERT_TRUE(
-	    std::regex_search(res.err, m, std::regex("interrupted: cut.mp4 holds the (\\d+) frames")))
-	    << res.err;
-	int frames = std::stoi(m[1]);
-	EXPECT_GT(frames, 0);
-	EXPECT_LT(frames, 3240);
+	const Case cases[] = {
+	    {"Ctrl-C", SIGINT, 30, false, false, 130, "interrupted"},
+	    {"Ctrl-C at a terminal", SIGINT, 30, true, false, 130, "interrupted"},
+	    {"SIGTERM", SIGTERM, 30, false, false, 143, "stopped by SIGTERM"},
+	    {"SIGHUP", SIGHUP, 30, true, false, 129, "stopped by SIGHUP"},
+	    {"Ctrl-C at 240 fps", SIGINT, 240, false, false, 130, "interrupted"},
+	    {"Ctrl-C twice", SIGINT, 240, false, true, -1, nullptr},
+	};
+	const char *display = getenv("DISPLAY");
+	std::string saved_display = display ? display : "";
+	unsetenv("DISPLAY");
+	for(const Case &c : cases) {
+		fs::path dir = make_scratch_dir("interrupt");
+		auto stop_once_going = [&](pid_t pid) {
+			// the first plain progress line comes after a second of capturing
+			auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+			while(read_text(dir / "stderr.txt").find("fps") == std::string::npos &&
+			      std::chrono::steady_clock::now() < deadline) {
+				std::this_thread::sleep_for(std::chrono::milliseconds(20));
+			}
+			kill(c.to_group ? -pid : pid, c.sig);
+			if(!c.twice) return;
+			std::this_thread::sleep_for(std::chrono::milliseconds(50));
+			kill(pid, c.sig);
+		};
+		// setsid: a session and process group of its own, as a shell gives a foreground job
+		RunResult res = run_program(dir,
+		                            {"/usr/bin/setsid", CAPTURE_BIN, "--size", "160x90", "--fps",
+		                             std::to_string(c.fps), "-o", "cut.mp4"},
+		                            120, stop_once_going);
+		ASSERT_EQ(res.status, c.status) << c.name << "\n" << res.err;
+		if(c.twice) {
+			EXPECT_FALSE(fs::exists(dir / "cut.mp4")) << c.name;
+			EXPECT_TRUE(hidden_files(dir).empty()) << c.name << ": " << hidden_files(dir)[0];
+			continue;
+		}
+		std::smatch m;
+		ASSERT_TRUE(
+		    std::regex_search(res.err, m,
+		                      std::regex("gourdfall-capture: " + std::string(c.said) +
+		                                 ": cut.mp4 holds the (\\d+) frames captured before\n")))
+		    << c.name << "\n"
+		    << res.err;
+		int frames = std::stoi(m[1]);
+		EXPECT_GT(frames, 0) << c.name;
+		EXPECT_LT(frames, 108 * c.fps) << c.name;
 
-	auto video = probe(dir / "cut.mp4", "v:0"), audio = probe(dir / "cut.mp4", "a:0");
-	EXPECT_EQ(video["nb_read_frames"], std::to_string(frames));
-	EXPECT_NEAR(number(video, "duration"), frames / 30.0, 1e-3);
-	EXPECT_NEAR(number(audio, "duration"), number(video, "duration"), 1.0 / 30);
+		auto video = probe(dir / "cut.mp4", "v:0"), audio = probe(dir / "cut.mp4", "a:0");
+		EXPECT_EQ(video["nb_read_frames"], std::to_string(frames)) << c.name;
+		EXPECT_NEAR(number(video, "duration"), (double)frames / c.fps, 1e-3) << c.name;
+		EXPECT_NEAR(number(audio, "duration"), number(video, "duration"), 1.0 / 30) << c.name;
+		EXPECT_EQ(res.err.find("its messages are above"), std::string::npos) << c.name;
+	}
+	if(display) setenv("DISPLAY", saved_display.c_str(), 1);
 }
 
 TEST(Capture, WithoutEglAHiddenGlutWindowDrawsTheSameFrames)
@@ -362,7 +482,8 @@ TEST(Capture, ProgressIsRedrawnInPlaceOnATerminal)
 	fs::path dir = make_scratch_dir("progress_tty");
 	std::string cmd =
 	    "unset DISPLAY; '" + std::string(CAPTURE_BIN) + "' --size 64x36 --fps 10 --to 1 --png out";
-	RunResult res = run_program(dir, {"/usr/bin/script", "-qec", cmd, "/dev/null"}, 120);
+	// the typescript stays in the scratch folder
+	RunResult res = run_program(dir, {"/usr/bin/script", "-qec", cmd, "typescript"}, 120);
 	ASSERT_EQ(res.status, 0) << res.out;
 	EXPECT_NE(res.out.find("\rframe 10/10 (100.0%)"), std::string::npos) << res.out;
 	EXPECT_EQ(res.out.find("\nframe "), std::string::npos) << "a plain line on a terminal";
@@ -383,23 +504,30 @@ TEST(Capture, ProgressIsPlainLinesOffATerminalAndQuietSilencesIt)
 	          std::string::npos);
 
 	std::vector<std::string> quiet_args = args;
-	quiet_args.insert(quiet_args.end(), {"-q", "--force"});
+	quiet_args.back() = "quiet"; // a folder of its own: the first run's is not empty
+	quiet_args.push_back("-q");
 	RunResult quiet = run_capture(dir, quiet_args);
 	ASSERT_EQ(quiet.status, 0) << quiet.err;
+	EXPECT_EQ(quiet.out, "");
+	EXPECT_EQ(quiet.err, "");
 	EXPECT_EQ(quiet.err.find("frame "), std::string::npos) << quiet.err;
 	EXPECT_EQ(quiet.err.find("gourdfall-capture:"), std::string::npos) << quiet.err;
-	EXPECT_EQ(count_frames(dir / "out"), 10);
-}
+	EXPECT_EQ(count_frames(dir / "quiet"), 10);
 
-// Names left beside the outputs: a temporary that was not cleaned away starts with a dot.
-static std::vector<std::string> hidden_files(const fs::path &dir)
-{
-	std::vector<std::string> names;
-	for(const auto &entry : fs::recursive_directory_iterator(dir)) {
-		std::string name = entry.path().filename().string();
-		if(name[0] == '.') names.push_back(entry.path().lexically_relative(dir).string());
-	}
-	return names;
+	// when it fails, the libraries' notes held back until then come out with the reason
+	fs::remove(dir / "data/grass02.jpg");
+	quiet_args[quiet_args.size() - 2] = "quiet_failed";
+	RunResult failed = run_capture(dir, quiet_args);
+	EXPECT_EQ(failed.status, 1);
+	EXPECT_NE(failed.err.find("compiling vertex shader: sdr/default.v.glsl... done\n"),
+	          std::string::npos)
+	    << failed.err;
+	EXPECT_NE(failed.err.find("failed to load image: data/grass02.jpg"), std::string::npos)
+	    << failed.err;
+	EXPECT_NE(failed.err.find("gourdfall-capture: the show's world could not be built"),
+	          std::string::npos)
+	    << failed.err;
+	EXPECT_EQ(failed.out, "");
 }
 
 TEST(Capture, NoRunWritesOverAnInputOrAnEarlierOutput)
@@ -424,25 +552,24 @@ TEST(Capture, NoRunWritesOverAnInputOrAnEarlierOutput)
 		return args;
 	};
 	const Case cases[] = {
-	    {"the soundtrack", nullptr, with({"-o", "data/duskmoor.ogg", "--force"}),
+	    {"the soundtrack", nullptr, with({"-o", "data/duskmoor.ogg"}),
 	     "will not write over data/duskmoor.ogg: it is the show's own data/duskmoor.ogg",
 	     "data/duskmoor.ogg"},
 	    {"the timeline", nullptr, with({"-o", "data/demo.script"}),
 	     "will not write over data/demo.script: it is the show's own data/demo.script",
 	     "data/demo.script"},
-	    {"a shader, named another way", nullptr, with({"-o", "./sdr/default.v.glsl", "-y"}),
+	    {"a shader, named another way", nullptr, with({"-o", "./sdr/default.v.glsl"}),
 	     "will not write over ./sdr/default.v.glsl: it is the show's own sdr/default.v.glsl",
 	     "sdr/default.v.glsl"},
 	    {"a link to a shader",
 	     [](const fs::path &d) { fs::create_symlink("sdr/spot.p.glsl", d / "link.mp4"); },
-	     with({"-o", "link.mp4", "--force"}),
+	     with({"-o", "link.mp4"}),
 	     "will not write over link.mp4: it is the show's own sdr/spot.p.glsl", "sdr/spot.p.glsl"},
 	    {"a hard link to an image",
 	     [](const fs::path &d) { fs::create_hard_link(d / "data/grass02.jpg", d / "hard.mp4"); },
 	     with({"-o", "hard.mp4", "--force"}),
 	     "will not write over hard.mp4: it is the show's own data/grass02.jpg", "data/grass02.jpg"},
-	    {"an image through ..", nullptr,
-	     with({"-o", "data/../data/pumpkin_mask_blured.png", "--force"}),
+	    {"an image through ..", nullptr, with({"-o", "data/../data/pumpkin_mask_blured.png"}),
 	     "will not write over data/../data/pumpkin_mask_blured.png: it is the show's own "
 	     "data/pumpkin_mask_blured.png",
 	     "data/pumpkin_mask_blured.png"},
@@ -546,6 +673,17 @@ TEST(Capture, ForceEmptiesAFrameFolderOfAnEarlierLongerRun)
 	EXPECT_TRUE(read_text(dir / "data/duskmoor.ogg") == soundtrack_before);
 	EXPECT_EQ(read_text(dir / "out/notes.txt"), "the user's own");
 
+	// a folder another capture is writing into is left to it, --force or not
+	int held = open((dir / "out").c_str(), O_RDONLY | O_DIRECTORY);
+	ASSERT_EQ(flock(held, LOCK_EX), 0);
+	RunResult locked = run_capture(dir, {"--size", "64x36", "--to", "0.1", "--png", "out", "-y"});
+	close(held);
+	EXPECT_EQ(locked.status, 1);
+	EXPECT_NE(locked.err.find("gourdfall-capture: another capture is writing into out"),
+	          std::string::npos)
+	    << locked.err;
+	EXPECT_EQ(count_frames(dir / "out"), 3);
+
 	// a folder whose parents are missing is made with them
 	RunResult deep = run_capture(dir, {"--size", "64x36", "--to", "0.05", "--png", "a/b/c"});
 	ASSERT_EQ(deep.status, 0) << deep.err;
@@ -585,4 +723,31 @@ TEST(Capture, TwoRunsToOneFileLeaveOneWholeFile)
 	if(p) pclose(p);
 	EXPECT_EQ(complaints, "");
 	EXPECT_TRUE(hidden_files(a).empty()) << hidden_files(a)[0];
+}
+
+// Without --force, a file that appears under the output's name while the capture runs is
+// kept, and the capture says where its own output went.
+TEST(Capture, AFileMadeWhileARunGoesOnIsKept)
+{
+	fs::path dir = make_scratch_dir("appears");
+	auto make_it_meanwhile = [&](pid_t) {
+		auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+		while(read_text(dir / "stderr.txt").find("linking done") == std::string::npos &&
+		      std::chrono::steady_clock::now() < deadline) {
+			std::this_thread::sleep_for(std::chrono::milliseconds(20));
+		}
+		write_file(dir / "out.mp4", "made meanwhile");
+	};
+	RunResult res =
+	    run_capture(dir, {"--size", "64x36", "--fps", "10", "--to", "1", "-o", "out.mp4"},
+	                no_display, 120, make_it_meanwhile);
+	EXPECT_EQ(res.status, 1) << res.err;
+	std::smatch m;
+	ASSERT_TRUE(std::regex_search(
+	    res.err, m,
+	    std::regex("gourdfall-capture: cannot put the capture in place as out.mp4 \\(File "
+	               "exists\\); it is kept as (\\.out\\.mp4\\.\\w+)")))
+	    << res.err;
+	EXPECT_EQ(read_text(dir / "out.mp4"), "made meanwhile");
+	EXPECT_EQ(probe(dir / m[1].str(), "v:0")["nb_read_frames"], "10");
 }

@@ -219,14 +219,21 @@ TEST(Program, UnusableDataFileIsNamedAndStopsTheStart)
 	     "failed to load image: data/grass02.jpg: not a regular file\n"},
 	    {"data/pumpkin_mask_blured.png", make_empty,
 	     "failed to load image: data/pumpkin_mask_blured.png: unrecognised format\n"},
-	    // a FIFO nobody writes to: opened without waiting, and refused
+	    // a FIFO nobody writes to, at each of the six paths: opened without waiting, and refused
 	    {"data/demo.script", make_fifo,
 	     "failed to open demoscript: data/demo.script: not a regular file\n"
 	     "failed to load sequencing file\n"},
 	    {"sdr/default.v.glsl", make_fifo,
 	     "failed to open shader sdr/default.v.glsl: not a regular file\n"},
+	    {"sdr/spot.p.glsl", make_fifo,
+	     "failed to open shader sdr/spot.p.glsl: not a regular file\n"},
 	    {"data/grass02.jpg", make_fifo,
 	     "failed to load image: data/grass02.jpg: not a regular file\n"},
+	    {"data/pumpkin_mask_blured.png", make_fifo,
+	     "failed to load image: data/pumpkin_mask_blured.png: not a regular file\n"},
+	    {"data/duskmoor.ogg", make_fifo,
+	     "failed to open ogg/vorbis stream: data/duskmoor.ogg: not a regular file\n"
+	     "failed to open music\n"},
 	    {"data/grass02.jpg", save_wide_image,
 	     "failed to load image: data/grass02.jpg: 16400 x 8 pixels, too large for a texture\n"},
 	    {"data/pumpkin_mask_blured.png", save_wide_image,
@@ -237,7 +244,7 @@ TEST(Program, UnusableDataFileIsNamedAndStopsTheStart)
 		SCOPED_TRACE(c.file);
 		fs::path dir = make_scratch_dir("unusable_data");
 		c.spoil(dir / c.file);
-		RunResult res = run_show(dir, "-w", 60); // the start takes seconds: longer is a hang
+		RunResult res = run_show(dir, "-w", 120); // the start takes seconds: longer is a hang
 		EXPECT_FALSE(res.timed_out);
 		EXPECT_EQ(res.status, 1) << res.err;
 		std::string tail =

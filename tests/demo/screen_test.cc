@@ -2,16 +2,11 @@
 // larger than the 1280 x 720 window: no argument means full screen.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstdlib>
 #include <thread>
 #include <vector>
 
+#include "private_screen.h"
 #include "run_program.h"
 #include "scratch_dir.h"
 
@@ -19,42 +14,17 @@ namespace {
 
 const int screen_w = 1600, screen_h = 900;
 
-// An X server of its own, so the screen size is known; its display is exported. It must not
-// reset when its last client leaves: the polling xdotool leaves every 50 ms, and the program
-// connecting during a reset is refused.
+// A private X server whose screen is larger than the window.
 class PrivateScreen : public testing::Test {
   protected:
 	static pid_t server;
 
 	static void SetUpTestSuite()
 	{
-		int fds[2];
-		ASSERT_EQ(pipe(fds), 0);
-		server = fork();
-		if(server == 0) {
-			close(fds[0]);
-			prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlives the test, however it ends
-			freopen("/dev/null", "w", stderr); // its notes on displays already taken
-			std::string fd = std::to_string(fds[1]);
-			std::string screen = std::to_string(screen_w) + "x" + std::to_string(screen_h) + "x24";
-			execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-			       "-nolisten", "tcp", "-noreset", (char *)nullptr);
-			_exit(127);
-		}
-		close(fds[1]);
-		std::string number;
-		char c;
-		while(read(fds[0], &c, 1) == 1 && c != '\n')
-			number += c;
-		close(fds[0]);
-		ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-		setenv("DISPLAY", (":" + number).c_str(), 1);
+		server = start_private_screen(screen_w, screen_h);
+		ASSERT_GT(server, 0) << "Xvfb did not start";
 	}
-	static void TearDownTestSuite()
-	{
-		kill(server, SIGTERM);
-		waitpid(server, nullptr, 0);
-	}
+	static void TearDownTestSuite() { stop_private_screen(server); }
 };
 
 pid_t PrivateScreen::server = -1;

@@ -27,8 +27,7 @@ configure libs/linea linea
 configure libs/picta picta
 configure src/dsys dsys
 configure src/audio audio -DCMAKE_PREFIX_PATH="$work/linea/packages"
-configure src/audio audio-tree -DCMAKE_DISABLE_FIND_PACKAGE_linea=ON \
-    -DCMAKE_DISABLE_FIND_PACKAGE_timer=ON
+configure src/audio audio-tree -DCMAKE_DISABLE_FIND_PACKAGE_gourdfall=ON
 test -d "$work/audio-tree/siblings/linea"
 configure src engine
 

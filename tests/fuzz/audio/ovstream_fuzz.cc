@@ -1,6 +1,6 @@
 // Any bytes as an Ogg Vorbis file: opening fails with its message, or every block decoded
-// holds whole frames of one or two channels within the buffer, to the end and again after
-// a rewind.
+// holds whole frames of one or two channels within the buffer, to the end, again after
+// a rewind and again after a seek into the middle.
 #include <cstdint>
 #include <cstdlib>
 #include "input_file.h"
@@ -24,5 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	check_blocks(ogg);
 	ogg.rewind();
 	check_blocks(ogg);
+	if(ogg.seek(0.05)) check_blocks(ogg);
 	return 0;
 }

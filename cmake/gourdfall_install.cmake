@@ -1,0 +1,41 @@
+# Installing the programs: each real binary goes to libexec/gourdfall/, and bin/ gets a
+# launcher that runs it inside share/gourdfall/, where data/ and sdr/ are, so the show
+# reads its files by their relative names from wherever it was started.
+include_guard(DIRECTORY)
+include(GNUInstallDirs)
+include(${CMAKE_CURRENT_LIST_DIR}/gourdfall_package.cmake)
+
+set(GOURDFALL_SHARE_DIR ${CMAKE_INSTALL_DATADIR}/gourdfall)
+set(GOURDFALL_LIBEXEC_DIR ${CMAKE_INSTALL_LIBEXECDIR}/gourdfall)
+set(GOURDFALL_DIST_DIR ${CMAKE_CURRENT_LIST_DIR}/../dist)
+
+# gourdfall_install_program(target launcher): installs target with the launcher made from
+# dist/<launcher>.sh.in (launcher-show: arguments passed as they are; launcher-capture:
+# output paths made absolute before the change of folder)
+function(gourdfall_install_program target launcher)
+  # built with BUILD_SHARED_LIBS, it finds the libraries in the prefix's lib/
+  file(RELATIVE_PATH program_to_lib /${GOURDFALL_LIBEXEC_DIR} /${CMAKE_INSTALL_LIBDIR})
+  set_target_properties(${target} PROPERTIES INSTALL_RPATH ${GOURDFALL_ORIGIN}/${program_to_lib})
+  install(TARGETS ${target} RUNTIME DESTINATION ${GOURDFALL_LIBEXEC_DIR})
+  # the launcher finds the rest of the tree from its own folder, so the prefix can move
+  file(RELATIVE_PATH bin_to_share /${CMAKE_INSTALL_BINDIR} /${GOURDFALL_SHARE_DIR})
+  file(RELATIVE_PATH bin_to_program /${CMAKE_INSTALL_BINDIR} /${GOURDFALL_LIBEXEC_DIR}/${target})
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/launchers/${target})
+  configure_file(${GOURDFALL_DIST_DIR}/${launcher}.sh.in ${script} @ONLY)
+  install(PROGRAMS ${script} DESTINATION ${CMAKE_INSTALL_BINDIR})
+endfunction()
+
+# the show's run-time files, its desktop entry and its icon, once per build
+function(gourdfall_install_show_data)
+  get_property(done GLOBAL PROPERTY GOURDFALL_SHOW_DATA)
+  if(done)
+    return()
+  endif()
+  set_property(GLOBAL PROPERTY GOURDFALL_SHOW_DATA TRUE)
+  set(root ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/..)
+  install(DIRECTORY ${root}/data ${root}/sdr DESTINATION ${GOURDFALL_SHARE_DIR})
+  install(FILES ${GOURDFALL_DIST_DIR}/gourdfall.desktop
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES ${GOURDFALL_DIST_DIR}/gourdfall.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)
+endfunction()

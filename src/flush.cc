@@ -1,0 +1,63 @@
+// Mid-frame flushes: always, never, or while the rasteriser's threads find cores free.
+#include "flush.h"
+
+#include <GL/glew.h>
+
+#include <chrono>
+
+#include "core_use.h"
+
+using Clock = std::chrono::steady_clock;
+
+static FlushPolicy policy = FLUSH_AUTO;
+
+// the first look soon, so a short run is not spent on a guess; later looks follow the load
+static const Clock::duration first_look = std::chrono::milliseconds(250);
+static const Clock::duration between_looks = std::chrono::seconds(1);
+
+static struct {
+	CoreUseMeter meter;
+	Clock::time_point next_look;
+	bool started = false;
+	bool flushing = true; // until the first look: as the drawing always did
+} auto_state;
+
+bool flushes_pay(const CoreUse &use)
+{
+	// no threads of a software rasteriser: a GPU driver, where an early flush costs nothing
+	if(use.rasterisers == 0) return true;
+	// the threads are not all busy all the time: with 15 of them flushes still paid 8 %
+	// with 7.7 cores free and cost 5 % with 3.3; with 4, they paid with 4.4 and cost with 1
+	return use.cores - use.others_busy >= use.rasterisers * 0.5;
+}
+
+static bool auto_flush()
+{
+	Clock::time_point now = Clock::now();
+	if(!auto_state.started) {
+		auto_state.started = true;
+		CoreUse since_nothing;
+		auto_state.meter.measure(&since_nothing); // the first reading, to compare with
+		auto_state.next_look = now + first_look;
+	} else if(now >= auto_state.next_look) {
+		CoreUse use;
+		if(auto_state.meter.measure(&use)) auto_state.flushing = flushes_pay(use);
+		auto_state.next_look = now + between_looks;
+	}
+	return auto_state.flushing;
+}
+
+void set_flush_policy(FlushPolicy p)
+{
+	policy = p;
+}
+
+FlushPolicy get_flush_policy()
+{
+	return policy;
+}
+
+void flush_partial_frame()
+{
+	if(policy == FLUSH_ALWAYS || (policy == FLUSH_AUTO && auto_flush())) glFlush();
+}

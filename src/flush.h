@@ -1,0 +1,24 @@
+// When to hand the driver a frame's first part while the rest is still being issued.
+// A software rasteriser starts drawing at each glFlush while the caller prepares what
+// follows: a gain when its threads have cores to themselves, a loss when they share them.
+#ifndef FLUSH_H_
+#define FLUSH_H_
+
+enum FlushPolicy {
+	FLUSH_AUTO,   // flush while the rasteriser's threads find cores free
+	FLUSH_ALWAYS, // flush at every point the drawing offers
+	FLUSH_NEVER   // the driver sees the frame whole, at the swap or readback
+};
+
+void set_flush_policy(FlushPolicy policy); // FLUSH_AUTO until set
+FlushPolicy get_flush_policy();
+
+// The automatic choice from a measure of the cores: flush while the cores free of others'
+// work number at least half the rasteriser's threads, or when there are none.
+struct CoreUse;
+bool flushes_pay(const CoreUse &use);
+
+// One of the drawing's points between batches: glFlush if the policy says so now.
+void flush_partial_frame();
+
+#endif

@@ -1,0 +1,18 @@
+// The frame at a show time, rendered offscreen at the capture's size and in the capture's
+// way, so it equals gourdfall-capture's frame at that time; never with the overlay.
+#ifndef STUDIO_GRAB_H_
+#define STUDIO_GRAB_H_
+
+#include <string>
+
+const int grab_width = 1280, grab_height = 720; // the capture's default size
+
+// A name for the grab of show time msec: "grab_0010000.png" at 10 s.
+std::string grab_file_name(unsigned int msec);
+
+// Draws show time msec (the timeline already there) and writes it to fname, a name ending
+// in ".png", through a temporary name beside it. Leaves the window's framebuffer bound and
+// its projection to the caller. False with the reason in *error.
+bool grab_frame(unsigned int msec, const std::string &fname, std::string *error);
+
+#endif

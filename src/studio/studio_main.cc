@@ -1,0 +1,233 @@
+// gourdfall-studio: the show made live. A transport locked to the music as heard, frame
+// steps, the timeline's events to jump between and loop, an overlay, the show's files
+// reloaded as they are saved, and the frame at any moment grabbed as the capture draws it.
+// Exit status: 0 quit, 1 failed to start, 2 bad option.
+#include <cassert>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <GL/glew.h>
+#include <GL/freeglut.h>
+
+#include "demo_frame.h"
+#include "demo_input.h"
+#include "demo_memory.h"
+#include "demo_state.h"
+#include "demo_world.h"
+#include "dsys.h"
+#include "ovstream.h"
+#include "studio_grab.h"
+#include "studio_handoff.h"
+#include "studio_music.h"
+#include "studio_options.h"
+#include "studio_overlay.h"
+#include "studio_reload.h"
+#include "studio_timeline.h"
+#include "studio_transport.h"
+#include "studio_watch.h"
+
+static const char *const data_hint = "run from the folder that holds data/ and sdr/";
+
+static int fail(const std::string &why, int status)
+{
+	fprintf(stderr, "gourdfall-studio: %s\n", why.c_str());
+	return status;
+}
+
+// Everything the callbacks share; GLUT gives them no closure.
+struct Studio {
+	SoundtrackSound sound{music};
+	Transport transport{&sound, dsys_duration(demo), timeline_events(demo)};
+	TimelineFollower timeline;
+	FileWatch watch;
+	ShowReloader reloader;
+	bool overlay = true;
+	int width = 1280, height = 720;
+	double frame_msec = 0;
+	std::chrono::steady_clock::time_point last_frame = std::chrono::steady_clock::now();
+};
+static Studio *studio;
+
+static void apply_saves()
+{
+	for(const std::string &file : studio->watch.saved()) {
+		if(studio->reloader.reload(file) == ShowReloader::SCRIPT) {
+			studio->transport.set_timeline(dsys_duration(demo), timeline_events(demo));
+			studio->timeline.forget();
+		}
+	}
+}
+
+static void measure_frame()
+{
+	auto now = std::chrono::steady_clock::now();
+	double msec = std::chrono::duration<double, std::milli>(now - studio->last_frame).count();
+	studio->last_frame = now;
+	// smoothed, so the number can be read
+	studio->frame_msec = studio->frame_msec ? 0.9 * studio->frame_msec + 0.1 * msec : msec;
+}
+
+static void studio_display()
+{
+	apply_saves();
+	Transport &tr = studio->transport;
+	tr.update();
+	float sec = (float)tr.position();
+	studio->timeline.follow(demo, sec, tr.playing());
+	draw_moment(sec);
+	if(studio->overlay) {
+		OverlayView view = {&tr, ramp, studio->frame_msec, num_shells, studio->reloader.errors()};
+		draw_overlay(view, studio->width, studio->height);
+	}
+	glutSwapBuffers();
+	assert(glGetError() == GL_NO_ERROR);
+	measure_frame();
+}
+
+static void studio_reshape(int w, int h)
+{
+	studio->width = w;
+	studio->height = h;
+	set_projection(w, h);
+}
+
+static void grab()
+{
+	double sec = studio->transport.position();
+	unsigned int msec = (unsigned int)std::llround(sec * 1000.0);
+	// the timeline at the capture's frame time, then back at the transport's
+	studio->timeline.forget();
+	studio->timeline.follow(demo, (float)msec / 1000.0f, false);
+	std::string name = grab_file_name(msec), error;
+	if(grab_frame(msec, name, &error)) {
+		printf("grabbed %s (frame %ld) to %s\n", show_time_text(sec).c_str(),
+		       show_frame_number(sec), name.c_str());
+	} else {
+		fail("grab failed: " + error, 0);
+	}
+	set_projection(studio->width, studio->height);
+	studio->timeline.forget();
+}
+
+static void studio_keyb(unsigned char key, int x, int y)
+{
+	Transport &tr = studio->transport;
+	switch(key) {
+	case ' ':
+		tr.toggle();
+		break;
+	case ',':
+		tr.step(-1);
+		break;
+	case '.':
+		tr.step(1);
+		break;
+	case '[':
+		tr.previous_event();
+		break;
+	case ']':
+		tr.next_event();
+		break;
+	case 'l':
+		tr.toggle_loop();
+		break;
+	case '\t':
+		studio->overlay = !studio->overlay;
+		break;
+	case 'p':
+		grab();
+		break;
+	case 'c':
+		printf("%s\n", capture_command(tr).c_str());
+		break;
+	default:
+		keyb(key, x, y); // the show's own: Escape, full screen, wireframe
+		break;
+	}
+}
+
+static void studio_special(int key, int, int)
+{
+	Transport &tr = studio->transport;
+	double step = glutGetModifiers() & GLUT_ACTIVE_SHIFT ? 10.0 : 1.0;
+	switch(key) {
+	case GLUT_KEY_LEFT:
+		tr.seek_by(-step);
+		break;
+	case GLUT_KEY_RIGHT:
+		tr.seek_by(step);
+		break;
+	case GLUT_KEY_HOME:
+		tr.seek(0);
+		break;
+	default:
+		break;
+	}
+}
+
+// The show's length from its timeline, before any window opens.
+static bool read_show_length(float *duration)
+{
+	dsys_demo *script = dsys_open("data/demo.script");
+	if(!script) return false;
+	*duration = dsys_duration(script);
+	dsys_close(script);
+	return true;
+}
+
+int main(int argc, char **argv)
+{
+	StudioOptions opt;
+	std::string error;
+	if(!parse_studio_options(argc, argv, &opt, &error)) {
+		fprintf(stderr, "gourdfall-studio: %s\nTry 'gourdfall-studio --help'.\n", error.c_str());
+		return 2;
+	}
+	if(opt.help) {
+		fputs(studio_usage(), stdout);
+		return 0;
+	}
+	float duration;
+	if(!read_show_length(&duration)) {
+		return fail(std::string("cannot read the timeline data/demo.script; ") + data_hint, 1);
+	}
+	if(opt.at > duration) {
+		char text[96];
+		snprintf(text, sizeof text, "--at %g: the show ends at %g s", opt.at, duration);
+		return fail(text, 2);
+	}
+
+	setvbuf(stdout, nullptr, _IOLBF, 0); // its lines tell what a key did: each as it happens
+	keep_frame_memory();                 // as the show does
+	int glut_argc = 1;
+	glutInit(&glut_argc, argv);
+	glutInitWindowSize(1280, 720);
+	glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
+	glutCreateWindow("gourdfall-studio");
+	fullscr = !opt.windowed;
+	if(fullscr) glutFullScreen();
+
+	if(!init_world() || !start_music()) {
+		cleanup();
+		return fail(std::string("the show could not start (see above); ") + data_hint, 1);
+	}
+	studio = new Studio;
+	if(!studio->watch.watch(reloadable_files(), &error)) {
+		fail(error + "; saved files will not be reloaded", 0);
+	}
+	studio->transport.seek(opt.at);
+	if(!opt.paused) studio->transport.play();
+
+	glutDisplayFunc(studio_display);
+	glutIdleFunc(idle);
+	glutReshapeFunc(studio_reshape);
+	glutKeyboardFunc(studio_keyb);
+	glutSpecialFunc(studio_special);
+	glutMouseFunc(mouse);
+	glutMotionFunc(motion);
+	glutMainLoop();
+	return 0;
+}

@@ -1,0 +1,71 @@
+// Command-line parsing for gourdfall-studio: every option spelled out in full.
+#include "studio_options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+const char *studio_usage()
+{
+	return "Usage: gourdfall-studio [options]\n"
+	       "Plays the show with a transport, a timeline overlay and live reloading of its\n"
+	       "script, shaders and images. Run it from the folder that holds data/ and sdr/.\n"
+	       "\n"
+	       "  --at S         start paused at S seconds of show time\n"
+	       "  --paused       start paused\n"
+	       "  -w, -windowed  run in a window instead of full screen\n"
+	       "  --help         this text\n"
+	       "\n"
+	       "Keys: Space play/pause, Left/Right 1 s (Shift: 10 s), ',' '.' one frame while\n"
+	       "paused, Home start, '[' ']' previous/next event, 'l' loop the event, Tab overlay,\n"
+	       "'p' grab a PNG, 'c' print the capture command, 'f' full screen, 'w' wireframe,\n"
+	       "Escape quit.\n"
+	       "\n"
+	       "Exit status: 0 quit, 1 failed to start, 2 bad option.\n";
+}
+
+// Seconds: a finite number, 0 or more, that fills the whole text.
+static bool parse_seconds(const char *text, double *value)
+{
+	char *end;
+	errno = 0;
+	double v = strtod(text, &end);
+	if(end == text || *end || errno || !std::isfinite(v) || v < 0) return false;
+	*value = v;
+	return true;
+}
+
+bool parse_studio_options(int argc, char **argv, StudioOptions *opt, std::string *error)
+{
+	for(int i = 1; i < argc; i++) {
+		const char *arg = argv[i];
+		const char *at_value = nullptr;
+		if(strcmp(arg, "--at") == 0) {
+			if(i + 1 >= argc) {
+				*error = "--at needs a number of seconds";
+				return false;
+			}
+			at_value = argv[++i];
+		} else if(strncmp(arg, "--at=", 5) == 0) {
+			at_value = arg + 5;
+		} else if(strcmp(arg, "--paused") == 0) {
+			opt->paused = true;
+		} else if(strcmp(arg, "-w") == 0 || strcmp(arg, "-windowed") == 0) {
+			opt->windowed = true;
+		} else if(strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0) {
+			opt->help = true;
+		} else {
+			*error = std::string("unknown option '") + arg + "'";
+			return false;
+		}
+		if(at_value) {
+			if(!parse_seconds(at_value, &opt->at)) {
+				*error = std::string("--at '") + at_value + "': not a number of seconds, 0 or more";
+				return false;
+			}
+			opt->paused = true;
+		}
+	}
+	return true;
+}

@@ -1,0 +1,142 @@
+// The show and the capture as installed: from a scratch prefix, started in a folder that
+// holds none of their files. Each finds its data under share/gourdfall/; the capture's
+// relative output paths still land in the folder it was started from.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "run_program.h"
+#include "wav_file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every file under dir, as paths relative to it.
+std::set<std::string> files_under(const fs::path &dir)
+{
+	std::set<std::string> files;
+	for(const auto &entry : fs::recursive_directory_iterator(dir)) {
+		if(!entry.is_directory()) files.insert(fs::relative(entry.path(), dir).string());
+	}
+	return files;
+}
+
+class Installed : public testing::Test {
+  protected:
+	static fs::path prefix;
+	static std::set<std::string> share_files;
+
+	static void SetUpTestSuite()
+	{
+		prefix = fs::absolute("installed_prefix");
+		fs::remove_all(prefix);
+		std::string install = std::string("\"") + CMAKE_COMMAND + "\" --install \"" +
+		                      GOURDFALL_BUILD_DIR + "\" --prefix \"" + prefix.string() +
+		                      "\" > install.log";
+		ASSERT_EQ(system(install.c_str()), 0) << read_text("install.log");
+		share_files = files_under(prefix / "share/gourdfall");
+	}
+
+	// a fresh folder away from the prefix, with only the audio set-up in it
+	static fs::path elsewhere(const std::string &name)
+	{
+		fs::path dir = fs::absolute("elsewhere") / name;
+		fs::remove_all(dir);
+		fs::create_directories(dir);
+		std::ofstream(dir / "alsoft.conf")
+		    << "[general]\ndrivers=wave\n[wave]\nfile=" << (dir / "out.wav").string() << "\n";
+		return dir;
+	}
+
+	void TearDown() override
+	{
+		// nothing a run writes may land beside the installed data
+		EXPECT_EQ(files_under(prefix / "share/gourdfall"), share_files);
+	}
+};
+
+fs::path Installed::prefix;
+std::set<std::string> Installed::share_files;
+
+TEST_F(Installed, EveryFileCarriesTheProjectName)
+{
+	std::set<std::string> files = files_under(prefix);
+	// the programs, their data, the desktop entry and icon, the licence, the libraries
+	for(const char *file :
+	    {"bin/gourdfall", "bin/gourdfall-capture", "libexec/gourdfall/gourdfall",
+	     "share/gourdfall/data/demo.script", "share/gourdfall/sdr/spot.p.glsl",
+	     "share/applications/gourdfall.desktop", "share/icons/hicolor/256x256/apps/gourdfall.png",
+	     "share/doc/gourdfall/LICENSE", "lib/cmake/gourdfall/gourdfallConfig.cmake",
+	     "lib/pkgconfig/gourdfall-picta.pc", "include/gourdfall/picta/picta2.h"}) {
+		EXPECT_EQ(files.count(file), 1u) << file;
+	}
+	for(const std::string &file : files) {
+		EXPECT_NE(file.find("gourdfall"), std::string::npos) << file;
+	}
+}
+
+TEST_F(Installed, ShowRunsFromAnyFolder)
+{
+	fs::path dir = elsewhere("show");
+	std::string bin = (prefix / "bin/gourdfall").string();
+	RunResult res = run_program(dir, {bin, "-w"}, 60, [](pid_t pid) {
+		// the launcher execs the show, so the window belongs to this pid
+		std::string find = "timeout 30 xdotool search --sync --onlyvisible --pid " +
+		                   std::to_string(pid) + " --name 'ZRQ Gourdfall' > xdotool.log";
+		ASSERT_EQ(system(find.c_str()), 0);
+		sleep(2);
+		std::string press = "xdotool search --onlyvisible --pid " + std::to_string(pid) +
+		                    " --name 'ZRQ Gourdfall' windowfocus --sync key Escape";
+		EXPECT_EQ(system(press.c_str()), 0);
+	});
+	EXPECT_FALSE(res.timed_out);
+	ASSERT_EQ(res.status, 0) << res.err;
+	EXPECT_NE(res.out.find("found event: ramp2\n"), std::string::npos) << res.out;
+	// the music came from the installed data: well over a second of it was played
+	WavFile wav;
+	ASSERT_TRUE(read_wav((dir / "out.wav").string(), &wav));
+	EXPECT_GT(wav.frames(), 44100u);
+}
+
+TEST_F(Installed, CaptureWritesWhereTheUserMeant)
+{
+	fs::path dir = elsewhere("capture");
+	fs::create_directories(dir / "out dir");
+	fs::path absolute_png = fs::absolute("elsewhere/absolute frames");
+	fs::remove_all(absolute_png);
+	struct Case {
+		std::vector<std::string> output; // the capture's output arguments
+		fs::path expect;                 // the file that must appear
+	} cases[] = {
+	    {{"--png", "frames"}, dir / "frames/frame_000009.png"},
+	    {{"--png=out dir/png"}, dir / "out dir/png/frame_000009.png"},
+	    {{"--png", absolute_png.string()}, absolute_png / "frame_000009.png"},
+	    {{"-o", "out dir/it's \"one\" $HOME.mp4"}, dir / "out dir/it's \"one\" $HOME.mp4"},
+	    {{"-oout dir/joined.mp4"}, dir / "out dir/joined.mp4"},
+	};
+	for(const Case &c : cases) {
+		std::vector<std::string> args = {(prefix / "bin/gourdfall-capture").string(),
+		                                 "-q",
+		                                 "--fps",
+		                                 "10",
+		                                 "--size",
+		                                 "64x36",
+		                                 "--to",
+		                                 "1"};
+		args.insert(args.end(), c.output.begin(), c.output.end());
+		RunResult res = run_program(dir, args, 120);
+		EXPECT_EQ(res.status, 0) << c.output[0] << ": " << res.err;
+		EXPECT_TRUE(fs::is_regular_file(c.expect)) << c.expect;
+		EXPECT_GT(fs::exists(c.expect) ? fs::file_size(c.expect) : 0, 0u) << c.expect;
+	}
+	// one second at 10 frames per second is ten frames, numbered from 0
+	EXPECT_FALSE(fs::exists(dir / "frames/frame_000010.png"));
+	EXPECT_TRUE(fs::is_regular_file(dir / "frames/audio.wav"));
+}
+
+} // namespace

@@ -1,0 +1,220 @@
+// The transport's moves against a sound that stands still until told, and the timeline
+// kept at the transport's position: positions and ramp values worked out by hand from
+// the show's own event layout.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dsys/script_source.h"
+#include "studio_handoff.h"
+#include "studio_timeline.h"
+#include "studio_transport.h"
+
+namespace {
+
+// A sound whose heard position the test sets; it records what the transport asks of it.
+struct StillSound : TransportSound {
+	double at = 0;
+	bool paused = false;
+	std::vector<double> seeks;
+
+	double heard() override { return at; }
+	void seek(double sec) override
+	{
+		at = sec;
+		seeks.push_back(sec);
+	}
+	void pause() override { paused = true; }
+	void resume() override { paused = false; }
+};
+
+// The show's layout: steps at 0, 30, 40, 65, 85, 95; ramps 10-30, 50-65, 75-85, 100-108.
+const char *const show_script = "0 intro\n10000 30000 ramp0\n30000 theme\n40000 break\n"
+                                "50000 65000 ramp1\n65000 theme2\n75000 85000 ramp2\n"
+                                "85000 climax\n95000 outro\n100000 108000 fade\n";
+
+struct Show {
+	dsys_demo *demo = load_script(show_script);
+	StillSound sound;
+	Transport tr{&sound, dsys_duration(demo), timeline_events(demo)};
+	~Show() { dsys_close(demo); }
+};
+
+TEST(Transport, MovesWhilePaused)
+{
+	enum Move { SEEK, SEEK_BY, STEP, PREVIOUS, NEXT };
+	const struct {
+		double from;
+		Move move;
+		double amount;
+		double to;
+	} cases[] = {
+	    {0, SEEK_BY, 10, 10},       {10, SEEK_BY, -1, 9},
+	    {5, SEEK_BY, -20, 0},       {100, SEEK_BY, 10, 108},
+	    {3, SEEK, 200, 108},        {3, SEEK, -4, 0},
+	    {10, STEP, 3, 10.05},       {10, STEP, -1, 10 - 1.0 / 60},
+	    {0, STEP, -1, 0},           {0, NEXT, 0, 10},
+	    {10, NEXT, 0, 30},          {29.9995, NEXT, 0, 40},
+	    {100, NEXT, 0, 100},        {40, PREVIOUS, 0, 30},
+	    {30.0005, PREVIOUS, 0, 10}, {30.5, PREVIOUS, 0, 30},
+	    {0, PREVIOUS, 0, 0},        {108, PREVIOUS, 0, 100},
+	};
+	for(const auto &c : cases) {
+		Show s;
+		s.tr.seek(c.from);
+		switch(c.move) {
+		case SEEK:
+			s.tr.seek(c.amount);
+			break;
+		case SEEK_BY:
+			s.tr.seek_by(c.amount);
+			break;
+		case STEP:
+			s.tr.step((int)c.amount);
+			break;
+		case PREVIOUS:
+			s.tr.previous_event();
+			break;
+		case NEXT:
+			s.tr.next_event();
+			break;
+		}
+		EXPECT_NEAR(s.tr.position(), c.to, 1e-9) << "from " << c.from << ", move " << c.move;
+		EXPECT_NEAR(s.sound.at, c.to, 1e-9) << "the sound goes along, from " << c.from;
+		EXPECT_FALSE(s.tr.playing());
+	}
+}
+
+TEST(Transport, LoopsTheEventUnderTheCursorOrTheStretchBetweenStarts)
+{
+	const struct {
+		double at, t0, t1;
+	} cases[] = {
+	    {20, 10, 30},    // inside ramp0
+	    {10, 10, 30},    // on its start
+	    {35, 30, 40},    // after the step "theme": up to "break"
+	    {96, 95, 100},   // "outro" to the start of "fade"
+	    {104, 100, 108}, // inside "fade", to the end
+	    {5, 0, 10},      // "intro" to ramp0
+	};
+	for(const auto &c : cases) {
+		Show s;
+		s.tr.seek(c.at);
+		s.tr.toggle_loop();
+		ASSERT_TRUE(s.tr.looping()) << c.at;
+		EXPECT_DOUBLE_EQ(s.tr.loop_start(), c.t0) << c.at;
+		EXPECT_DOUBLE_EQ(s.tr.loop_end(), c.t1) << c.at;
+		std::string expected = "gourdfall-capture --from " + std::to_string((int)c.t0) + " --to " +
+		                       std::to_string((int)c.t1);
+		EXPECT_EQ(capture_command(s.tr), expected);
+		s.tr.toggle_loop();
+		EXPECT_FALSE(s.tr.looping());
+		EXPECT_EQ(capture_command(s.tr), "gourdfall-capture");
+	}
+}
+
+TEST(Transport, FollowsTheSoundWhilePlaying)
+{
+	Show s;
+	s.tr.seek(20);
+	s.tr.play();
+	EXPECT_FALSE(s.sound.paused);
+	s.sound.at = 21.25;
+	s.tr.update();
+	EXPECT_DOUBLE_EQ(s.tr.position(), 21.25);
+	s.tr.step(1); // frame steps only while paused
+	EXPECT_DOUBLE_EQ(s.tr.position(), 21.25);
+	// a jump counts from what is heard, though no frame has looked since
+	s.sound.at = 21.75;
+	s.tr.seek_by(1);
+	EXPECT_DOUBLE_EQ(s.tr.position(), 22.75);
+	s.sound.at = 29.5;
+	s.tr.next_event();
+	EXPECT_DOUBLE_EQ(s.tr.position(), 30);
+	s.tr.seek(21.25);
+
+	// pausing holds what was heard last, and resuming starts the sound there
+	s.sound.at = 21.5;
+	s.tr.pause();
+	EXPECT_TRUE(s.sound.paused);
+	EXPECT_DOUBLE_EQ(s.tr.position(), 21.5);
+	EXPECT_DOUBLE_EQ(s.sound.seeks.back(), 21.5);
+	s.sound.at = 99; // a paused transport does not look
+	s.tr.update();
+	EXPECT_DOUBLE_EQ(s.tr.position(), 21.5);
+}
+
+TEST(Transport, WrapsALoopAndPausesAtTheEnd)
+{
+	Show s;
+	s.tr.seek(25);
+	s.tr.toggle_loop(); // ramp0, 10 to 30
+	s.tr.play();
+	s.sound.at = 30.01;
+	s.tr.update();
+	EXPECT_DOUBLE_EQ(s.tr.position(), 10);
+	EXPECT_DOUBLE_EQ(s.sound.seeks.back(), 10);
+	EXPECT_TRUE(s.tr.playing());
+
+	const double heard_at_end[] = {108.02, 0.05}; // past the end; wrapped to the start
+	for(double heard : heard_at_end) {
+		Show e;
+		e.tr.seek(107.9);
+		e.tr.play();
+		e.sound.at = heard;
+		e.tr.update();
+		EXPECT_DOUBLE_EQ(e.tr.position(), 108) << heard;
+		EXPECT_FALSE(e.tr.playing()) << heard;
+		EXPECT_TRUE(e.sound.paused) << heard;
+		e.tr.play(); // from the start again
+		EXPECT_DOUBLE_EQ(e.tr.position(), 0) << heard;
+		EXPECT_TRUE(e.tr.playing()) << heard;
+	}
+}
+
+TEST(Transport, ANewScriptKeepsThePositionWithinItsLength)
+{
+	Show s;
+	s.tr.seek(104);
+	s.tr.toggle_loop(); // 100 to 108
+	dsys_demo *shorter = load_script("0 a\n20000 60000 ramp0\n");
+	s.tr.set_timeline(dsys_duration(shorter), timeline_events(shorter));
+	EXPECT_DOUBLE_EQ(s.tr.position(), 60);
+	EXPECT_FALSE(s.tr.looping());
+	s.tr.next_event(); // nothing after 60
+	EXPECT_DOUBLE_EQ(s.tr.position(), 60);
+	s.tr.previous_event();
+	EXPECT_DOUBLE_EQ(s.tr.position(), 20);
+	dsys_close(shorter);
+}
+
+// The timeline's ramp at show times reached in every way the transport moves: playing on,
+// seeking back, stepping while paused.
+TEST(TimelineFollower, RampsAreThoseOfTheTimeAfterEveryMove)
+{
+	dsys_demo *demo = load_script("1000 3000 r\n5000 end\n");
+	float value = -1;
+	dsys_event_link(dsys_event(demo, "r"), &value);
+	TimelineFollower timeline;
+
+	const struct {
+		float sec;
+		bool playing;
+		float ramp;
+	} steps[] = {
+	    {0.5f, true, -1}, // before the ramp nothing is evaluated
+	    {2.0f, true, 0.5f},    {3.5f, true, 1.0f},  {1.5f, true, 0.25f},  // back over its end
+	    {1.5f, false, 0.25f},  {4.0f, false, 1.0f}, {0.25f, false, 0.0f}, // paused moves
+	    {1.75f, true, 0.375f}, {4.75f, true, 1.0f},
+	};
+	for(const auto &s : steps) {
+		timeline.follow(demo, s.sec, s.playing);
+		EXPECT_FLOAT_EQ(value, s.ramp) << s.sec;
+		EXPECT_EQ(dsys_time(demo), s.sec) << "timeline time is show time, exactly";
+		EXPECT_EQ(dsys_is_running(demo), s.playing) << s.sec;
+	}
+	dsys_close(demo);
+}
+
+} // namespace
