@@ -169,7 +169,7 @@ static void watch(std::vector<Job> &jobs, ProgressLine &progress,
 		long done = 0;
 		for(const Job &j : jobs)
 			done += j.done;
-		progress.update(done);
+		if(done) progress.update(done); // as in one process: once frames come
 	}
 }
 
@@ -337,6 +337,10 @@ int capture_in_jobs(const CaptureOptions &opt, const CaptureStretch &whole, int 
 	    std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 	progress.finish(ok ? frames : rendered);
 
+	if(!ok && *interrupted && !rendered) {
+		report(stopped_by_what() + " before the first frame (" + where + " was left as it was)");
+		return stopped_status();
+	}
 	if(!ok) {
 		report(error + "; " +
 		       (where == "-" ? "the output stream is not whole" : where + " was left as it was"));
