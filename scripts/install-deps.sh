@@ -11,6 +11,7 @@ libpng-dev zlib1g-dev libjpeg62-turbo-dev
 libgtest-dev libbenchmark-dev libglm-dev libstb-dev
 xvfb xauth xdotool libx11-dev
 libegl-dev ffmpeg libsndfile1-dev
+parallel openssh-server openssh-client rsync
 "
 
 missing=""

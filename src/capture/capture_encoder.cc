@@ -61,28 +61,22 @@ static bool write_all(int fd, const char *data, size_t size)
 	return true;
 }
 
+static int stream_fd = -1; // the standard output we started with, once reserved
+
+bool reserve_stdout_for_stream(std::string *error)
+{
+	// above 3, which the sound's pipe takes in ffmpeg
+	stream_fd = fcntl(1, F_DUPFD_CLOEXEC, 10);
+	if(stream_fd == -1 || dup2(2, 1) == -1) {
+		*error = std::string("cannot keep the standard output for the stream: ") + strerror(errno);
+		return false;
+	}
+	return true;
+}
+
 FfmpegEncoder::~FfmpegEncoder()
 {
 	if(pid > 0) finish();
-}
-
-static std::vector<std::string> ffmpeg_arguments(const EncoderSettings &s)
-{
-	std::string size = std::to_string(s.width) + "x" + std::to_string(s.height);
-	std::string fps = std::to_string(s.fps);
-	// Both inputs are fully described: probing them would make ffmpeg read seconds of one
-	// input before the other at start-up, more than either pipe holds.
-	return {"ffmpeg", "-hide_banner", "-nostdin", "-nostats", "-loglevel", "error", "-y",
-	        // video: raw RGBA, top row first
-	        "-probesize", "32", "-analyzeduration", "0", "-f", "rawvideo", "-pixel_format", "rgba",
-	        "-video_size", size, "-framerate", fps, "-i", "pipe:0",
-	        // sound: interleaved 16-bit PCM
-	        "-probesize", "32", "-analyzeduration", "0", "-f", "s16le", "-sample_rate",
-	        std::to_string(s.rate), "-ch_layout", s.channels == 1 ? "mono" : "stereo", "-i",
-	        "pipe:3", "-map", "0:v:0", "-map", "1:a:0", "-c:v", "libx264", "-preset", "fast",
-	        "-crf", "18", "-pix_fmt", "yuv420p", "-fps_mode", "cfr", "-c:a", "aac", "-b:a", "192k",
-	        // file: keeps a name with a colon or a leading dash a plain file name
-	        "-f", "mp4", "file:" + s.output};
 }
 
 // In the child, between fork and exec: only async-signal-safe calls. If exec fails, its
@@ -92,9 +86,11 @@ static void exec_ffmpeg(char **argv, int video_in, int audio_in, int messages, i
 	setpgid(0, 0);
 	signal(SIGPIPE, SIG_DFL);
 	signal(SIGINT, SIG_DFL);
-	dup2(video_in, 0);
+	if(stream_fd >= 0) dup2(stream_fd, 1);
+	if(video_in >= 0) dup2(video_in, 0);
 	dup2(messages, 2);
-	if(audio_in == 3) {
+	if(audio_in < 0) {
+	} else if(audio_in == 3) {
 		fcntl(3, F_SETFD, 0); // dup2 onto itself would leave close-on-exec set
 	} else {
 		dup2(audio_in, 3);
@@ -106,19 +102,31 @@ static void exec_ffmpeg(char **argv, int video_in, int audio_in, int messages, i
 	_exit(127);
 }
 
-bool FfmpegEncoder::start(const EncoderSettings &settings)
+// A pipe whose ends are closed on exec, or none (-1) if not wanted.
+static bool make_pipe(bool wanted, int ends[2])
 {
-	frame_bytes = (size_t)settings.width * settings.height * 4;
-	channels = settings.channels;
+	ends[0] = ends[1] = -1;
+	return !wanted || pipe2(ends, O_CLOEXEC) == 0;
+}
 
-	std::vector<std::string> args = ffmpeg_arguments(settings);
+static void close_fd(int fd)
+{
+	if(fd >= 0) close(fd);
+}
+
+bool FfmpegEncoder::start(const std::vector<std::string> &args, size_t frame_bytes, int channels)
+{
+	this->frame_bytes = frame_bytes;
+	this->channels = channels;
+
+	std::vector<std::string> words = args;
 	std::vector<char *> argv;
-	for(std::string &a : args)
+	for(std::string &a : words)
 		argv.push_back(a.data());
 	argv.push_back(nullptr);
 
 	int video[2], audio[2], messages[2], report[2];
-	if(pipe2(video, O_CLOEXEC) == -1 || pipe2(audio, O_CLOEXEC) == -1 ||
+	if(!make_pipe(frame_bytes > 0, video) || !make_pipe(channels > 0, audio) ||
 	   pipe2(messages, O_CLOEXEC) == -1 || pipe2(report, O_CLOEXEC) == -1) {
 		error_ = std::string("cannot make the pipes to ffmpeg: ") + strerror(errno);
 		return false;
@@ -132,13 +140,13 @@ bool FfmpegEncoder::start(const EncoderSettings &settings)
 	}
 	int fork_errno = errno;
 	for(int fd : {video[0], audio[0], messages[1], report[1]})
-		close(fd);
+		close_fd(fd);
 	int exec_errno = 0;
 	bool exec_failed = pid > 0 && read(report[0], &exec_errno, sizeof exec_errno) > 0;
 	close(report[0]);
 	if(pid == -1 || exec_failed) {
-		close(video[1]);
-		close(audio[1]);
+		close_fd(video[1]);
+		close_fd(audio[1]);
 		close(messages[0]);
 		if(exec_failed) waitpid(pid, nullptr, 0);
 		end_with_the_capture(0);
@@ -149,8 +157,9 @@ bool FfmpegEncoder::start(const EncoderSettings &settings)
 	}
 	video_fd = video[1];
 	audio_fd = audio[1];
-	fcntl(video_fd, F_SETPIPE_SZ, 1 << 20); // fewer wake-ups per frame; the default is fine too
-	audio_thread = std::thread(&FfmpegEncoder::feed_audio, this);
+	// fewer wake-ups per frame; the default is fine too
+	if(video_fd >= 0) fcntl(video_fd, F_SETPIPE_SZ, 1 << 20);
+	if(audio_fd >= 0) audio_thread = std::thread(&FfmpegEncoder::feed_audio, this);
 	message_thread = std::thread(&FfmpegEncoder::pass_messages, this, messages[0]);
 	return true;
 }
@@ -185,6 +194,7 @@ bool FfmpegEncoder::write_frame(const unsigned char *rgba)
 
 bool FfmpegEncoder::write_audio(const short *pcm, long frames)
 {
+	if(audio_fd < 0) return true; // a segment: the sound is joined in once, later
 	std::lock_guard<std::mutex> guard(lock);
 	if(audio_failed) {
 		error_ = audio_error;
@@ -228,9 +238,9 @@ void FfmpegEncoder::sound_complete()
 bool FfmpegEncoder::finish()
 {
 	if(pid <= 0) return error_.empty();
-	close(video_fd);
+	close_fd(video_fd);
 	sound_complete();
-	audio_thread.join(); // after the sound still queued has gone out
+	if(audio_thread.joinable()) audio_thread.join(); // after the sound still queued has gone out
 	if(error_.empty()) error_ = audio_error;
 	video_fd = audio_fd = -1;
 

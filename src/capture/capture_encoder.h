@@ -1,7 +1,8 @@
-// MP4 output through the ffmpeg program: raw frames go down a pipe on its standard input
+// Video output through the ffmpeg program: raw frames go down a pipe on its standard input
 // and the sound down a second pipe on its file descriptor 3, each pipe fed by a thread of
 // its own so that ffmpeg may read its two inputs in any order. Nothing touches the disk
-// but the MP4, and the sound is cut to exactly the frames sent.
+// but the video, and the sound is cut to exactly the frames sent. A segment has no sound
+// pipe, and a join no frame pipe.
 #ifndef CAPTURE_ENCODER_H_
 #define CAPTURE_ENCODER_H_
 
@@ -13,13 +14,12 @@
 #include <thread>
 #include <vector>
 
+#include "capture_encoding.h"
 #include "capture_sink.h"
 
-struct EncoderSettings {
-	std::string output;
-	int width, height, fps;
-	int channels, rate;
-};
+// For "-o -": keeps our standard output for ffmpeg's stream alone and points our own at
+// standard error, so that nothing printed along the way lands in the video.
+bool reserve_stdout_for_stream(std::string *error);
 
 // Checks, before any work: ffmpeg is on PATH.
 bool check_encoder_ready(std::string *error);
@@ -28,7 +28,9 @@ class FfmpegEncoder : public FrameSink {
   public:
 	~FfmpegEncoder() override;
 
-	bool start(const EncoderSettings &settings); // false: ffmpeg could not be started
+	// ffmpeg with these arguments; frames of frame_bytes (0: no frame pipe) and sound of
+	// `channels` (0: none, and the sound handed over is dropped). False: it could not start.
+	bool start(const std::vector<std::string> &args, size_t frame_bytes, int channels);
 	bool write_frame(const unsigned char *rgba) override;
 	bool write_audio(const short *pcm, long frames) override; // queued for the sound's thread
 	bool finish() override; // closes both pipes so ffmpeg completes the file, then waits
@@ -37,7 +39,7 @@ class FfmpegEncoder : public FrameSink {
 	void sound_complete() override;
 
 	// ffmpeg reads a packet of sound (1024 samples) before it takes the next frame at times
-	long audio_lead() const override { return 4096; }
+	long audio_lead() const override { return channels ? 4096 : 0; }
 
   private:
 	pid_t pid = -1;

@@ -1,7 +1,10 @@
 // gourdfall-capture: the show rendered offline, frame by frame at exact show times, through
-// the show's own world and frame function, to an MP4 (through ffmpeg) or to PNG frames and
-// a WAV. Needs no display. Exit status: 0 done, 1 failed, 2 bad option, 128 + the signal's
+// the show's own world and frame function, to a video (through ffmpeg) or to PNG frames and
+// a WAV; in one process, in several side by side, or one segment of several to be joined.
+// Needs no display. Exit status: 0 done, 1 failed, 2 bad option, 128 + the signal's
 // number when stopped by Ctrl-C (130), SIGTERM (143) or SIGHUP (129).
+#include <signal.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -10,7 +13,10 @@
 
 #include "capture_audio.h"
 #include "capture_context.h"
+#include "capture_encoder.h"
 #include "capture_framebuffer.h"
+#include "capture_jobs.h"
+#include "capture_join.h"
 #include "capture_options.h"
 #include "capture_output.h"
 #include "capture_progress.h"
@@ -150,10 +156,10 @@ static int build_and_render(Capture &cap)
 	}
 	if(!opt.quiet) {
 		fprintf(stderr,
-		        "gourdfall-capture: %ld frames of %dx%d at %d fps written to %s in %.1f s (%.2f "
+		        "gourdfall-capture: %ld frames of %dx%d at %s fps written to %s in %.1f s (%.2f "
 		        "frames per second)\n",
-		        cap.frames, opt.width, opt.height, opt.fps, where.c_str(), cap.seconds,
-		        cap.seconds > 0 ? cap.frames / cap.seconds : 0.0);
+		        cap.frames, opt.width, opt.height, opt.fps.text().c_str(), where.c_str(),
+		        cap.seconds, cap.seconds > 0 ? cap.frames / cap.seconds : 0.0);
 	}
 	return 0;
 }
@@ -195,7 +201,26 @@ int main(int argc, char **argv)
 	}
 	// from here on a stop signal ends the capture cleanly, whatever step it comes in
 	catch_stop_signals();
+	// the stream keeps the real standard output; what the libraries print goes elsewhere
+	if(opt.png_dir.empty() && opt.output == "-" && !reserve_stdout_for_stream(&error)) {
+		return fail(error);
+	}
 	if(opt.quiet && !silence_standard_output(&error)) return fail(error);
+	// a dead ffmpeg shows as EPIPE on the next write, not as a signal that ends the capture
+	signal(SIGPIPE, SIG_IGN);
+
+	if(opt.joining) {
+		long frames;
+		if(!join_segments({opt.join, opt.output, soundtrack_file, "", opt.force, false}, &frames,
+		                  &error)) {
+			return fail("--join: " + error);
+		}
+		if(!opt.quiet) {
+			fprintf(stderr, "gourdfall-capture: %ld frames joined into %s\n", frames,
+			        opt.output.c_str());
+		}
+		return 0;
+	}
 
 	CaptureOutput output(opt);
 	int status;
@@ -205,12 +230,24 @@ int main(int argc, char **argv)
 	if(!read_show_length(&duration)) {
 		return fail("cannot read the timeline " + std::string(script_file) + "; " + data_hint);
 	}
-	CaptureStretch stretch = make_stretch(opt.from, opt.to, opt.fps, duration);
-	if(stretch.frames == 0) {
+	CaptureStretch whole = make_stretch(opt.from, opt.to, opt.fps, duration);
+	if(whole.frames == 0) {
 		return fail("--from " + number_text(opt.from) + ": the show ends at " +
 		                number_text(duration) + " s",
 		            2);
 	}
+	if(opt.segments > whole.frames) {
+		return fail("--segment " + std::to_string(opt.segment) + "/" +
+		                std::to_string(opt.segments) + ": the stretch has only " +
+		                std::to_string(whole.frames) + " frames",
+		            2);
+	}
+	// one capture spread over processes side by side; a stretch of one frame is not split
+	int jobs = (int)std::min<long>(opt.jobs ? opt.jobs : default_jobs(whole), whole.frames);
+	if(!opt.segments && jobs > 1) {
+		return capture_in_jobs(opt, whole, jobs, soundtrack_file, &stop_signal);
+	}
+	CaptureStretch stretch = opt.segments ? whole.segment(opt.segment - 1, opt.segments) : whole;
 
 	SoundtrackReader audio;
 	if(!audio.open(soundtrack_file)) {
@@ -218,9 +255,7 @@ int main(int argc, char **argv)
 		            data_hint);
 	}
 
-	// a dead ffmpeg shows as EPIPE on the next write, not as a signal that ends the capture
-	signal(SIGPIPE, SIG_IGN);
-	if(!output.open(audio.channels(), audio.rate(), &error)) return fail(error);
+	if(!output.open(whole, stretch, audio.channels(), audio.rate(), &error)) return fail(error);
 
 	std::string which;
 	if(!create_capture_context(argc, argv, &which, &error)) return fail(error);

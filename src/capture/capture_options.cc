@@ -1,31 +1,102 @@
-// Command-line parsing for gourdfall-capture, through getopt_long.
+// Command-line parsing for gourdfall-capture. A hand-made loop rather than getopt_long,
+// which takes any unambiguous abbreviation: "--fp 30" or "--qu" would start a capture.
 #include "capture_options.h"
-
-#include <getopt.h>
 
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 static const int max_fps = 240;
 static const int max_side = 16384; // the driver's own limit is checked once a context exists
+static const int max_jobs = 64;
+static const int max_segments = 10000;
+
+static const char *const x264_presets[] = {"ultrafast", "superfast", "veryfast", "faster",
+                                           "fast",      "medium",    "slow",     "slower",
+                                           "veryslow",  "placebo"};
+
+bool parse_preset(const char *name, Preset *preset)
+{
+	for(Preset p : {Preset::standard, Preset::party, Preset::archive}) {
+		if(strcmp(name, preset_name(p)) == 0) {
+			*preset = p;
+			return true;
+		}
+	}
+	return false;
+}
+
+const char *preset_name(Preset preset)
+{
+	switch(preset) {
+	case Preset::party:
+		return "party";
+	case Preset::archive:
+		return "archive";
+	default:
+		return "standard";
+	}
+}
+
+bool is_x264_preset(const char *name)
+{
+	for(const char *p : x264_presets)
+		if(strcmp(name, p) == 0) return true;
+	return false;
+}
+
+std::string x264_preset_names()
+{
+	std::string names;
+	for(const char *p : x264_presets)
+		names += (names.empty() ? "" : ", ") + std::string(p);
+	return names;
+}
+
+std::string segment_file_name(int k, int n)
+{
+	return "gourdfall-" + std::to_string(k) + "-of-" + std::to_string(n) + ".nut";
+}
 
 const char *capture_usage()
 {
 	return "Usage: gourdfall-capture [options]\n"
-	       "Renders the show offline, frame by frame, to an MP4 (H.264 + AAC) or PNG frames.\n"
+	       "       gourdfall-capture --join SEGMENT... -o FILE\n"
+	       "Renders the show offline, frame by frame, to a video (H.264 + AAC) or PNG frames.\n"
 	       "Run it from the folder that holds data/ and sdr/.\n"
 	       "\n"
-	       "  --fps N        frames per second, 1 to 240 (default 60)\n"
-	       "  --size WxH     frame size in pixels (default 1280x720); even for an MP4\n"
+	       "  --fps R        frames per second: a whole number from 1 to 240, or a ratio such\n"
+	       "                 as 30000/1001 or 60000/1001 (default 60)\n"
+	       "  --size WxH     frame size in pixels (default 1280x720); even for a video\n"
 	       "  --from S       start at S seconds of show time (default 0)\n"
 	       "  --to S         end before S seconds (default: where the show ends)\n"
-	       "  -o FILE        the MP4 to write (default gourdfall.mp4)\n"
-	       "  --png DIR      write DIR/frame_NNNNNN.png and DIR/audio.wav instead of an MP4\n"
-	       "  -y, --force    replace an existing MP4, or the frames in a --png folder\n"
+	       "  -o FILE        the video to write (default gourdfall.mp4); its ending chooses the\n"
+	       "                 container: .mp4, .mkv or .mov; '-' streams Matroska to stdout\n"
+	       "  --png DIR      write DIR/frame_NNNNNN.png and DIR/audio.wav instead of a video\n"
+	       "  -y, --force    replace an existing video, or the frames in a --png folder\n"
 	       "  -q, --quiet    no progress line, only errors\n"
 	       "  --help         this text\n"
+	       "\n"
+	       "Encoding:\n"
+	       "  --preset NAME  standard (default): H.264 High, constant quality (crf 18), AAC\n"
+	       "                 party: H.264 Main at a level fitting size and rate, a constant\n"
+	       "                 bit rate (10 Mb/s at 1920x1080, scaled by pixel count, at least\n"
+	       "                 6 Mb/s; --bitrate sets another), AAC-LC\n"
+	       "                 archive: lossless FFV1 and FLAC in Matroska (.mkv)\n"
+	       "  --crf N        H.264 constant quality, 0 (lossless) to 51\n"
+	       "  --bitrate R    H.264 bit rate in bits per second, e.g. 8M or 8000k\n"
+	       "  --x264-preset P  x264's speed preset, ultrafast to placebo (default fast)\n"
+	       "Every video is BT.709, tagged so; an MP4 or MOV has its index at the front.\n"
+	       "\n"
+	       "Side by side and across machines:\n"
+	       "  --jobs N       render N runs of frames in N processes at once, then join them\n"
+	       "                 (default for 10 s or more: 4 with 12 cores or more, 2 with 6)\n"
+	       "  --segment K/N  render only run K of N, as video alone, to -o FILE.nut (default\n"
+	       "                 gourdfall-K-of-N.nut), or with --png its frames, numbered as in\n"
+	       "                 the whole stretch\n"
+	       "  --join SEGMENT...  join all N segments into -o FILE, with the sound encoded once\n"
 	       "\n"
 	       "Exit status: 0 done, 1 failed, 2 bad option; stopped by Ctrl-C 130, SIGTERM 143,\n"
 	       "SIGHUP 129, with what was captured until then a complete, playable file (a second\n"
@@ -33,12 +104,20 @@ const char *capture_usage()
 }
 
 // A whole number in [lo, hi] that fills the whole text.
-static bool parse_int(const char *text, int lo, int hi, int *value)
+static bool parse_int(const char *text, long lo, long hi, long *value)
 {
 	char *end;
 	errno = 0;
 	long v = strtol(text, &end, 10);
 	if(end == text || *end || errno || v < lo || v > hi) return false;
+	*value = v;
+	return true;
+}
+
+static bool parse_int(const char *text, int lo, int hi, int *value)
+{
+	long v;
+	if(!parse_int(text, (long)lo, (long)hi, &v)) return false;
 	*value = (int)v;
 	return true;
 }
@@ -54,12 +133,42 @@ static bool parse_seconds(const char *text, double *value)
 	return true;
 }
 
-static bool parse_size(const char *text, int *width, int *height)
+// "A/B" with each part a whole number in its range.
+static bool parse_pair(const std::string &s, char sep, long lo1, long hi1, long lo2, long hi2,
+                       long *a, long *b)
+{
+	size_t at = s.find(sep);
+	return at != std::string::npos && parse_int(s.substr(0, at).c_str(), lo1, hi1, a) &&
+	       parse_int(s.substr(at + 1).c_str(), lo2, hi2, b);
+}
+
+// N, or NUM/DEN with NUM/DEN from 1 to 240 frames per second.
+static bool parse_rate(const char *text, FrameRate *fps)
+{
+	long num, den = 1;
+	std::string s = text;
+	if(s.find('/') == std::string::npos) {
+		if(!parse_int(text, 1L, (long)max_fps, &num)) return false;
+	} else if(!parse_pair(s, '/', 1, 1000000, 1, 1000000, &num, &den) || num < den ||
+	          num > max_fps * den) {
+		return false;
+	}
+	*fps = FrameRate(num, den);
+	return true;
+}
+
+// 8000000, 8000k or 8M: bits per second, from 10k to 1000M.
+static bool parse_bitrate(const char *text, long *bits)
 {
 	std::string s = text;
-	size_t x = s.find('x');
-	return x != std::string::npos && parse_int(s.substr(0, x).c_str(), 1, max_side, width) &&
-	       parse_int(s.substr(x + 1).c_str(), 1, max_side, height);
+	long scale = 1;
+	if(!s.empty() && (s.back() == 'k' || s.back() == 'K')) scale = 1000;
+	if(!s.empty() && s.back() == 'M') scale = 1000000;
+	if(scale > 1) s.pop_back();
+	long v;
+	if(!parse_int(s.c_str(), 1L, 1000000000L / scale, &v) || v * scale < 10000) return false;
+	*bits = v * scale;
+	return true;
 }
 
 static std::string quoted(const char *text)
@@ -74,114 +183,293 @@ static std::string seconds_text(double sec)
 	return text;
 }
 
-enum { OPT_FPS = 256, OPT_SIZE, OPT_FROM, OPT_TO, OPT_PNG, OPT_HELP };
+enum Code {
+	OPT_FPS,
+	OPT_SIZE,
+	OPT_FROM,
+	OPT_TO,
+	OPT_PNG,
+	OPT_OUTPUT,
+	OPT_QUIET,
+	OPT_FORCE,
+	OPT_HELP,
+	OPT_PRESET,
+	OPT_CRF,
+	OPT_BITRATE,
+	OPT_X264_PRESET,
+	OPT_JOBS,
+	OPT_SEGMENT,
+	OPT_JOIN
+};
 
-// The option as the user wrote it, for messages.
-static std::string option_name(int code)
+struct LongOption {
+	const char *name;
+	Code code;
+	bool takes_value;
+};
+
+static const LongOption long_options[] = {
+    {"fps", OPT_FPS, true},
+    {"size", OPT_SIZE, true},
+    {"from", OPT_FROM, true},
+    {"to", OPT_TO, true},
+    {"png", OPT_PNG, true},
+    {"output", OPT_OUTPUT, true},
+    {"quiet", OPT_QUIET, false},
+    {"force", OPT_FORCE, false},
+    {"help", OPT_HELP, false},
+    {"preset", OPT_PRESET, true},
+    {"crf", OPT_CRF, true},
+    {"bitrate", OPT_BITRATE, true},
+    {"x264-preset", OPT_X264_PRESET, true},
+    {"jobs", OPT_JOBS, true},
+    {"segment", OPT_SEGMENT, true},
+    {"join", OPT_JOIN, false},
+};
+
+// The long option this one starts, to suggest for an abbreviation; null if none.
+static const char *completion(const std::string &name)
+{
+	const char *found = nullptr;
+	for(const LongOption &o : long_options) {
+		if(!name.empty() && strncmp(o.name, name.c_str(), name.size()) == 0) {
+			if(found) return nullptr;
+			found = o.name;
+		}
+	}
+	return found;
+}
+
+static bool apply(CaptureOptions *opt, Code code, const std::string &shown, const char *arg,
+                  std::string *error)
 {
 	switch(code) {
 	case OPT_FPS:
-		return "--fps";
-	case OPT_SIZE:
-		return "--size";
-	case OPT_FROM:
-		return "--from";
-	case OPT_TO:
-		return "--to";
-	case OPT_PNG:
-		return "--png";
-	case 'o':
-		return "-o";
-	default:
-		return std::string("-") + (char)code;
+		if(parse_rate(arg, &opt->fps)) return true;
+		*error = "--fps: expected a whole number of frames per second from 1 to 240, or a ratio "
+		         "such as 30000/1001, got " +
+		         quoted(arg);
+		return false;
+	case OPT_SIZE: {
+		long w, h;
+		if(parse_pair(arg, 'x', 1, max_side, 1, max_side, &w, &h)) {
+			opt->width = (int)w;
+			opt->height = (int)h;
+			return true;
+		}
+		*error = "--size: expected WIDTHxHEIGHT in pixels, each from 1 to 16384 (e.g. "
+		         "1920x1080), got " +
+		         quoted(arg);
+		return false;
 	}
+	case OPT_FROM:
+	case OPT_TO:
+		if(parse_seconds(arg, code == OPT_FROM ? &opt->from : &opt->to)) return true;
+		*error = shown + ": expected seconds of show time (0 or more), got " + quoted(arg);
+		return false;
+	case OPT_PNG:
+	case OPT_OUTPUT:
+		if(!*arg) {
+			*error = shown + ": needs a name, got an empty one";
+			return false;
+		}
+		if(code == OPT_OUTPUT) {
+			opt->output = arg;
+			opt->output_given = true;
+		} else {
+			opt->png_dir = arg;
+		}
+		return true;
+	case OPT_QUIET:
+		opt->quiet = true;
+		return true;
+	case OPT_FORCE:
+		opt->force = true;
+		return true;
+	case OPT_HELP:
+		opt->help = true;
+		return true;
+	case OPT_PRESET:
+		if(parse_preset(arg, &opt->preset)) return true;
+		*error = "--preset: expected standard, party or archive, got " + quoted(arg);
+		return false;
+	case OPT_CRF:
+		if(parse_int(arg, 0, 51, &opt->crf)) return true;
+		*error = "--crf: expected a whole number from 0 to 51, got " + quoted(arg);
+		return false;
+	case OPT_BITRATE:
+		if(parse_bitrate(arg, &opt->bitrate)) return true;
+		*error = "--bitrate: expected bits per second from 10k to 1000M (e.g. 8M or 8000k), got " +
+		         quoted(arg);
+		return false;
+	case OPT_X264_PRESET:
+		if(is_x264_preset(arg)) {
+			opt->x264_preset = arg;
+			return true;
+		}
+		*error = "--x264-preset: expected one of " + x264_preset_names() + ", got " + quoted(arg);
+		return false;
+	case OPT_JOBS:
+		if(parse_int(arg, 1, max_jobs, &opt->jobs)) return true;
+		*error = "--jobs: expected a whole number of processes from 1 to 64, got " + quoted(arg);
+		return false;
+	case OPT_SEGMENT: {
+		long k, n;
+		if(parse_pair(arg, '/', 1, max_segments, 1, max_segments, &k, &n) && k <= n) {
+			opt->segment = (int)k;
+			opt->segments = (int)n;
+			return true;
+		}
+		*error = "--segment: expected K/N with 1 <= K <= N (e.g. 2/8), got " + quoted(arg);
+		return false;
+	}
+	case OPT_JOIN:
+		opt->joining = true;
+		return true;
+	}
+	return false;
+}
+
+// Every argument in turn: long options exactly as named, with "=VALUE" or the next argument
+// as their value; -o, -q and -h; "--" ends the options; the rest are positional.
+static bool parse_arguments(int argc, char **argv, CaptureOptions *opt,
+                            std::vector<std::string> *positional, std::string *error)
+{
+	for(int i = 1; i < argc; i++) {
+		std::string a = argv[i];
+		if(a == "--") {
+			positional->insert(positional->end(), argv + i + 1, argv + argc);
+			break;
+		}
+		if(a.size() < 2 || a[0] != '-') {
+			positional->push_back(a);
+			continue;
+		}
+		Code code;
+		std::string shown;
+		const char *value = nullptr;
+		if(a[1] == '-') {
+			size_t eq = a.find('=');
+			std::string name = a.substr(2, eq == std::string::npos ? eq : eq - 2);
+			const LongOption *match = nullptr;
+			for(const LongOption &o : long_options)
+				if(name == o.name) match = &o;
+			if(!match) {
+				*error = "unknown option: --" + name;
+				if(const char *full = completion(name)) {
+					*error +=
+					    " (options are not abbreviated: did you mean --" + std::string(full) + "?)";
+				}
+				return false;
+			}
+			code = match->code;
+			shown = "--" + name;
+			if(eq != std::string::npos) {
+				if(!match->takes_value) {
+					*error = "option " + shown + " takes no value";
+					return false;
+				}
+				value = argv[i] + eq + 1;
+			} else if(match->takes_value) {
+				if(i + 1 >= argc) {
+					*error = "option " + shown + " needs a value";
+					return false;
+				}
+				value = argv[++i];
+			}
+		} else if(a == "-q") {
+			code = OPT_QUIET;
+		} else if(a == "-y") {
+			code = OPT_FORCE;
+		} else if(a == "-h") {
+			code = OPT_HELP;
+		} else if(a[1] == 'o') {
+			code = OPT_OUTPUT;
+			shown = "-o";
+			if(a.size() > 2) {
+				value = argv[i] + 2;
+			} else if(i + 1 < argc) {
+				value = argv[++i];
+			} else {
+				*error = "option -o needs a value";
+				return false;
+			}
+		} else {
+			*error = "unknown option: " + a;
+			return false;
+		}
+		if(!apply(opt, code, shown, value, error)) return false;
+	}
+	if(opt->joining) {
+		opt->join = *positional;
+		positional->clear();
+	}
+	return true;
+}
+
+// Options that cannot go together, and what the output's name allows.
+static bool check_combination(const CaptureOptions &opt, std::string *error)
+{
+	bool png = !opt.png_dir.empty();
+	if(opt.output_given && png) {
+		*error = "-o and --png: choose one output, a video or PNG frames";
+		return false;
+	}
+	bool encoding = opt.crf >= 0 || opt.bitrate > 0 || !opt.x264_preset.empty() ||
+	                opt.preset != Preset::standard;
+	if(png && encoding) {
+		*error = "--png writes frames as they are: --preset, --crf, --bitrate and --x264-preset "
+		         "are for a video";
+		return false;
+	}
+	if(opt.crf >= 0 && opt.bitrate > 0) {
+		*error = "--crf and --bitrate: choose one, constant quality or a bit rate";
+		return false;
+	}
+	if(opt.preset == Preset::archive &&
+	   (opt.crf >= 0 || opt.bitrate > 0 || !opt.x264_preset.empty())) {
+		*error =
+		    "--preset archive is lossless FFV1: --crf, --bitrate and --x264-preset do not apply";
+		return false;
+	}
+	if(opt.preset == Preset::party && opt.crf >= 0) {
+		*error = "--preset party sets a bit rate: give --bitrate rather than --crf";
+		return false;
+	}
+	if(opt.jobs && opt.segments) {
+		*error = "--jobs and --segment: a segment is one process's share; choose one";
+		return false;
+	}
+	if(opt.joining) {
+		if(opt.join.empty()) {
+			*error = "--join: name the segment files to join";
+			return false;
+		}
+		if(opt.jobs || encoding || png) {
+			*error = "--join takes the segments as they were made: only -o and -q go with it";
+			return false;
+		}
+		return true; // the output's name is checked with the segments' preset
+	}
+	if(opt.to >= 0 && opt.to <= opt.from) {
+		*error = "--to: must be after --from, got a stretch from " + seconds_text(opt.from) +
+		         " to " + seconds_text(opt.to) + " s";
+		return false;
+	}
+	return true; // the output's name and kind are checked with the output itself
 }
 
 bool parse_capture_options(int argc, char **argv, CaptureOptions *opt, std::string *error)
 {
-	static const option long_options[] = {
-	    {"fps", required_argument, 0, OPT_FPS},   {"size", required_argument, 0, OPT_SIZE},
-	    {"from", required_argument, 0, OPT_FROM}, {"to", required_argument, 0, OPT_TO},
-	    {"png", required_argument, 0, OPT_PNG},   {"output", required_argument, 0, 'o'},
-	    {"quiet", no_argument, 0, 'q'},           {"force", no_argument, 0, 'y'},
-	    {"help", no_argument, 0, OPT_HELP},       {0, 0, 0, 0}};
-
-	bool output_given = false, png_given = false;
-	opterr = 0;
-	optind = 0; // 0 rather than 1: getopt starts afresh, so parsing can be repeated
-	int code;
-	while((code = getopt_long(argc, argv, ":o:qyh", long_options, nullptr)) != -1) {
-		const char *arg = optarg;
-		switch(code) {
-		case OPT_FPS:
-			if(!parse_int(arg, 1, max_fps, &opt->fps)) {
-				*error = "--fps: expected a whole number of frames per second from 1 to 240, got " +
-				         quoted(arg);
-				return false;
-			}
-			break;
-		case OPT_SIZE:
-			if(!parse_size(arg, &opt->width, &opt->height)) {
-				*error = "--size: expected WIDTHxHEIGHT in pixels, each from 1 to 16384 (e.g. "
-				         "1920x1080), got " +
-				         quoted(arg);
-				return false;
-			}
-			break;
-		case OPT_FROM:
-		case OPT_TO:
-			if(!parse_seconds(arg, code == OPT_FROM ? &opt->from : &opt->to)) {
-				*error = option_name(code) + ": expected seconds of show time (0 or more), got " +
-				         quoted(arg);
-				return false;
-			}
-			break;
-		case OPT_PNG:
-		case 'o':
-			if(!*arg) {
-				*error = option_name(code) + ": needs a name, got an empty one";
-				return false;
-			}
-			if(code == 'o') {
-				opt->output = arg;
-				output_given = true;
-			} else {
-				opt->png_dir = arg;
-				png_given = true;
-			}
-			break;
-		case 'q':
-			opt->quiet = true;
-			break;
-		case 'y':
-			opt->force = true;
-			break;
-		case 'h':
-		case OPT_HELP:
-			opt->help = true;
-			break;
-		case ':':
-			*error = "option " + std::string(argv[optind - 1]) + " needs a value";
-			return false;
-		default:
-			*error = "unknown or ambiguous option: " + std::string(argv[optind - 1]);
-			return false;
-		}
-	}
-	if(optind < argc) {
-		*error = "unexpected argument: " + quoted(argv[optind]);
+	std::vector<std::string> positional;
+	if(!parse_arguments(argc, argv, opt, &positional, error)) return false;
+	if(!positional.empty()) {
+		*error = "unexpected argument: " + quoted(positional[0].c_str());
 		return false;
 	}
 	if(opt->help) return true;
-
-	if(output_given && png_given) {
-		*error = "-o and --png: choose one output, an MP4 or PNG frames";
-		return false;
+	if(opt->segments > 0 && !opt->output_given && opt->png_dir.empty()) {
+		opt->output = segment_file_name(opt->segment, opt->segments);
 	}
-	if(opt->to >= 0 && opt->to <= opt->from) {
-		*error = "--to: must be after --from, got a stretch from " + seconds_text(opt->from) +
-		         " to " + seconds_text(opt->to) + " s";
-		return false;
-	}
-	return true;
+	return check_combination(*opt, error);
 }

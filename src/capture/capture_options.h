@@ -1,20 +1,42 @@
-// The capture's command line: frame rate, size, stretch and output, checked in full
-// before any work starts.
+// The capture's command line: frame rate, size, stretch, encoding and output, checked in
+// full before any work starts. Long options are matched exactly, never abbreviated.
 #ifndef CAPTURE_OPTIONS_H_
 #define CAPTURE_OPTIONS_H_
 
 #include <string>
+#include <vector>
+
+#include "capture_timing.h"
+
+enum class Preset { standard, party, archive };
+
+bool parse_preset(const char *name, Preset *preset);
+const char *preset_name(Preset preset);
+bool is_x264_preset(const char *name);
+std::string x264_preset_names();             // "ultrafast, superfast, ..., placebo"
+std::string segment_file_name(int k, int n); // "gourdfall-3-of-8.nut"
 
 struct CaptureOptions {
-	int fps = 60;
+	FrameRate fps = 60;
 	int width = 1280, height = 720;
 	double from = 0;                      // seconds of show time
 	double to = -1;                       // seconds; below 0: until the timeline ends
-	std::string png_dir;                  // set: PNG frames and a WAV instead of an MP4
-	std::string output = "gourdfall.mp4"; // the MP4, unless png_dir is set
-	bool quiet = false;                   // no progress and no notes, only errors
-	bool force = false;                   // an existing output may be replaced
+	std::string png_dir;                  // set: PNG frames and a WAV instead of a video
+	std::string output = "gourdfall.mp4"; // the video, unless png_dir is set; "-": stdout
+	bool output_given = false;
+	bool quiet = false; // no progress and no notes, only errors
+	bool force = false; // an existing output may be replaced
 	bool help = false;
+
+	Preset preset = Preset::standard;
+	int crf = -1;            // x264's constant quality; below 0: the preset's
+	long bitrate = 0;        // video bits per second; 0: the preset's
+	std::string x264_preset; // empty: the preset's
+	int jobs = 0;            // processes side by side; 0: the default for this machine
+	int segment = 0;         // from 1, of `segments`; 0: the whole stretch
+	int segments = 0;
+	bool joining = false;          // --join: the positional names are segment files
+	std::vector<std::string> join; // segment files to join into the output
 };
 
 // Fills opt from argv. False with a one-line reason in *error for any bad option or value.

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "capture_encoder.h"
+#include "capture_encoding.h"
 #include "capture_png_writer.h"
 
 // Memory a pixel of the frame takes while capturing: the framebuffer's colour and depth
@@ -16,13 +17,7 @@ static const double capture_bytes_per_pixel = 8 + 3 * 4 + 4 * 4;
 // encoders hold up to two RGB frames each, eight encoders at most.
 static double sink_bytes_per_pixel(OutputKind kind)
 {
-	switch(kind) {
-	case OutputKind::mp4:
-		return 340;
-	case OutputKind::png_frames:
-		return 8 * 2 * 3;
-	}
-	return 0;
+	return kind == OutputKind::png_frames ? 8 * 2 * 3 : 340;
 }
 // the share of the machine's memory a capture may plan to take
 static const double memory_share = 0.5;
@@ -41,11 +36,14 @@ static std::string gigabytes(double bytes)
 
 static OutputKind kind_of(const CaptureOptions &opt)
 {
-	return opt.png_dir.empty() ? OutputKind::mp4 : OutputKind::png_frames;
+	if(!opt.png_dir.empty()) return OutputKind::png_frames;
+	if(opt.output == "-") return OutputKind::stream;
+	return opt.segments ? OutputKind::segment : OutputKind::video;
 }
 
 CaptureOutput::CaptureOutput(const CaptureOptions &opt)
-    : opt(opt), kind_(kind_of(opt)), name_(kind_ == OutputKind::mp4 ? opt.output : opt.png_dir)
+    : opt(opt), kind_(kind_of(opt)),
+      name_(kind_ == OutputKind::png_frames ? opt.png_dir : opt.output)
 {
 }
 
@@ -64,35 +62,46 @@ bool CaptureOutput::check(std::string *error, int *status) const
 		return false;
 	}
 	*status = 1;
-	switch(kind_) {
-	case OutputKind::mp4:
-		// H.264 in yuv420p halves the colour resolution in both directions
-		if(opt.width % 2 || opt.height % 2) {
-			*error = "--size: an MP4 (yuv420p) needs an even width and height, got " +
-			         std::to_string(opt.width) + "x" + std::to_string(opt.height) +
-			         " (PNG frames, --png, take any size)";
-			*status = 2;
-			return false;
-		}
-		return check_encoder_ready(error) && OutputFile::check(name_, opt.force, error);
-	case OutputKind::png_frames:
-		return true; // its folder is checked as it is opened, before any work
+	if(kind_ == OutputKind::png_frames) return true; // its folder is checked as it is opened
+	// H.264 in yuv420p halves the colour resolution in both directions
+	if(opt.width % 2 || opt.height % 2) {
+		*error = "--size: a video (yuv420p) needs an even width and height, got " +
+		         std::to_string(opt.width) + "x" + std::to_string(opt.height) +
+		         " (PNG frames, --png, take any size)";
+		*status = 2;
+		return false;
 	}
-	return false;
+	if(!check_encoder_ready(error)) return false;
+	if(kind_ != OutputKind::stream && !OutputFile::check(name_, opt.force, error)) return false;
+	if(!check_container(name_, opt.preset, kind_ == OutputKind::segment, error)) {
+		*status = 2;
+		return false;
+	}
+	return true;
 }
 
-bool CaptureOutput::open(int sound_channels, int sound_rate, std::string *error)
+bool CaptureOutput::open(const CaptureStretch &whole_stretch, const CaptureStretch &own,
+                         int sound_channels, int sound_rate, std::string *error)
 {
+	whole = whole_stretch;
+	stretch = own;
 	channels = sound_channels;
 	rate = sound_rate;
 	switch(kind_) {
-	case OutputKind::mp4:
+	case OutputKind::video:
+	case OutputKind::segment:
 		if(!file.create(name_, opt.force, error)) return false;
+		sink_.reset(encoder = new FfmpegEncoder);
+		return true;
+	case OutputKind::stream:
 		sink_.reset(encoder = new FfmpegEncoder);
 		return true;
 	case OutputKind::png_frames: {
 		auto png = std::make_unique<PngFrameWriter>();
-		bool ok = png->start(name_, opt.force, opt.width, opt.height, channels, rate);
+		// a segment's frames are numbered as in the whole stretch, and its sound comes once
+		bool segment = opt.segments > 0;
+		bool ok = png->start(name_, opt.force, opt.width, opt.height, segment ? 0 : channels, rate,
+		                     stretch.first);
 		if(!ok) *error = png->error();
 		sink_ = std::move(png);
 		return ok;
@@ -104,10 +113,29 @@ bool CaptureOutput::open(int sound_channels, int sound_rate, std::string *error)
 bool CaptureOutput::start(std::string *error)
 {
 	if(!encoder) return true;
-	EncoderSettings settings = {file.temporary(), opt.width, opt.height, opt.fps, channels, rate};
-	if(encoder->start(settings)) return true;
-	*error = encoder->error();
-	return false;
+	EncoderSettings settings = {kind_ == OutputKind::stream ? "-" : file.temporary(),
+	                            name_,
+	                            opt.width,
+	                            opt.height,
+	                            opt.fps,
+	                            channels,
+	                            rate,
+	                            opt.preset,
+	                            opt.crf,
+	                            opt.bitrate,
+	                            opt.x264_preset};
+	size_t frame_bytes = (size_t)opt.width * opt.height * 4;
+	bool ok;
+	if(kind_ == OutputKind::segment) {
+		SegmentTags tags = {
+		    opt.segment,        opt.segments, stretch.first, stretch.first + stretch.frames,
+		    stretch_tag(whole), "",           opt.preset};
+		ok = encoder->start(segment_arguments(settings, tags), frame_bytes, 0);
+	} else {
+		ok = encoder->start(capture_arguments(settings), frame_bytes, channels);
+	}
+	if(!ok) *error = encoder->error();
+	return ok;
 }
 
 bool CaptureOutput::commit(std::string *error)
@@ -118,8 +146,11 @@ bool CaptureOutput::commit(std::string *error)
 std::string CaptureOutput::left_after_failure(long frames) const
 {
 	switch(kind_) {
-	case OutputKind::mp4:
+	case OutputKind::video:
+	case OutputKind::segment:
 		return name_ + (access(name_.c_str(), F_OK) == 0 ? " is left as it was" : " was not made");
+	case OutputKind::stream:
+		return "the stream on standard output is not whole";
 	case OutputKind::png_frames:
 		return std::to_string(frames) + " frames written to " + name_;
 	}

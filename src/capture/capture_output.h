@@ -10,11 +10,14 @@
 #include "capture_files.h"
 #include "capture_options.h"
 #include "capture_sink.h"
+#include "capture_timing.h"
 
 class FfmpegEncoder;
 
 enum class OutputKind {
-	mp4,        // H.264 and AAC through ffmpeg
+	video,      // a file through ffmpeg, its container from the name: MP4, MOV or Matroska
+	stream,     // "-o -": Matroska through ffmpeg to standard output
+	segment,    // one run of frames of a stretch, video alone, in NUT, to be joined
 	png_frames, // a folder of PNG frames with a WAV of their sound
 };
 
@@ -29,8 +32,10 @@ class CaptureOutput {
 	// Before any work: the kind's limits on the options (*status 2) and whether the
 	// output can be written (*status 1). False with a one-line reason.
 	bool check(std::string *error, int *status) const;
-	// Makes the sink for the soundtrack's format. False with the reason.
-	bool open(int channels, int rate, std::string *error);
+	// Makes the sink for the soundtrack's format, for `stretch` of the `whole` one (the
+	// same but for a segment). False with the reason.
+	bool open(const CaptureStretch &whole, const CaptureStretch &stretch, int channels, int rate,
+	          std::string *error);
 	// Just before the first frame: starts what encodes, for the kinds that have it.
 	bool start(std::string *error);
 	FrameSink &sink() { return *sink_; }
@@ -46,8 +51,9 @@ class CaptureOutput {
 	std::string name_;
 	OutputFile file; // for the kinds that write one file; outlives ffmpeg, declared first
 	std::unique_ptr<FrameSink> sink_;
-	FfmpegEncoder *encoder = nullptr; // the sink, for an MP4: started late
+	FfmpegEncoder *encoder = nullptr; // the sink, for a video: started late
 	int channels = 0, rate = 0;
+	CaptureStretch whole = {0, 60, 0}, stretch = {0, 60, 0};
 };
 
 #endif

@@ -20,7 +20,7 @@ PngFrameWriter::~PngFrameWriter()
 static const int png_level = 1;
 
 bool PngFrameWriter::start(const std::string &dir, bool replace, int w, int h, int channels,
-                           int rate)
+                           int rate, long first)
 {
 	if(img_set_png_compression(png_level) == -1) {
 		error_ = std::string("the PNG encoder: ") + img_failure_reason();
@@ -28,19 +28,20 @@ bool PngFrameWriter::start(const std::string &dir, bool replace, int w, int h, i
 	}
 	width = w;
 	height = h;
+	frames = first;
 
-	int wav_fd;
-	if(!folder.open(dir, replace, &error_) ||
-	   (wav_fd = folder.create("audio.wav", &error_)) == -1) {
-		return false;
-	}
-	SF_INFO info = {};
-	info.samplerate = rate;
-	info.channels = channels;
-	info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-	if(!(wav = sf_open_fd(wav_fd, SFM_WRITE, &info, SF_TRUE))) {
-		error_ = "cannot write " + dir + "/audio.wav: " + sf_strerror(nullptr);
-		return false;
+	if(!folder.open(dir, replace, &error_)) return false;
+	if(channels) {
+		int wav_fd = folder.create("audio.wav", &error_);
+		if(wav_fd == -1) return false;
+		SF_INFO info = {};
+		info.samplerate = rate;
+		info.channels = channels;
+		info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+		if(!(wav = sf_open_fd(wav_fd, SFM_WRITE, &info, SF_TRUE))) {
+			error_ = "cannot write " + dir + "/audio.wav: " + sf_strerror(nullptr);
+			return false;
+		}
 	}
 	// the show's drawing keeps llvmpipe's threads busy too: half the cores, from 2 to 8
 	unsigned count = std::min(8u, std::max(2u, std::thread::hardware_concurrency() / 2));
@@ -134,6 +135,7 @@ bool PngFrameWriter::write_frame(const unsigned char *rgba)
 
 bool PngFrameWriter::write_audio(const short *pcm, long pcm_frames)
 {
+	if(!wav) return true; // a segment's frames: the sound is written once, for the whole
 	if(sf_writef_short(wav, pcm, pcm_frames) != pcm_frames) {
 		error_ = "cannot write " + folder.name() + "/audio.wav: " + sf_strerror(wav);
 		return false;

@@ -21,7 +21,9 @@ class PngFrameWriter : public FrameSink {
 	~PngFrameWriter() override;
 
 	// Opens the folder (see FrameFolder; `replace` as there) and the WAV: false if either fails.
-	bool start(const std::string &dir, bool replace, int width, int height, int channels, int rate);
+	// The frames are numbered from `first`; with no channels there is no WAV (a segment's).
+	bool start(const std::string &dir, bool replace, int width, int height, int channels, int rate,
+	           long first = 0);
 	bool write_frame(const unsigned char *rgba) override;
 	bool write_audio(const short *pcm, long frames) override;
 	bool finish() override; // after every frame handed over is on disk

@@ -5,9 +5,8 @@
 
 #include <cmath>
 
-std::string progress_text(long done, long total, double elapsed_sec)
+std::string progress_text(long done, long total, double fps)
 {
-	double fps = elapsed_sec > 0 ? done / elapsed_sec : 0;
 	char left[32] = "time left unknown";
 	if(fps > 0) {
 		long sec = std::lround((total - done) / fps);
@@ -17,6 +16,21 @@ std::string progress_text(long done, long total, double elapsed_sec)
 	snprintf(text, sizeof text, "frame %ld/%ld (%.1f%%), %.1f fps, %s", done, total,
 	         total ? 100.0 * done / total : 100.0, fps, left);
 	return text;
+}
+
+void RecentRate::add(double seconds, long done)
+{
+	seen.push_back({seconds, done});
+	// the oldest kept is the last one at or before the window's start
+	while(seen.size() > 2 && seen[1].first <= seconds - window)
+		seen.pop_front();
+}
+
+double RecentRate::fps() const
+{
+	if(seen.size() < 2) return 0;
+	double span = seen.back().first - seen.front().first;
+	return span > 0 ? (seen.back().second - seen.front().second) / span : 0;
 }
 
 ProgressLine::ProgressLine(long total, bool quiet, FILE *out)
@@ -32,7 +46,8 @@ double ProgressLine::elapsed() const
 
 void ProgressLine::show(long done, const char *end)
 {
-	std::string text = progress_text(done, total, elapsed());
+	rate.add(elapsed(), done);
+	std::string text = progress_text(done, total, rate.fps());
 	if(terminal) {
 		// pad over the rest of a longer line drawn before
 		size_t width = text.size();
@@ -49,6 +64,7 @@ void ProgressLine::show(long done, const char *end)
 void ProgressLine::update(long done)
 {
 	if(quiet) return;
+	rate.add(elapsed(), done);
 	auto since = std::chrono::steady_clock::now() - last_shown;
 	if(since >= (terminal ? std::chrono::milliseconds(100) : std::chrono::milliseconds(1000))) {
 		show(done, "");

@@ -5,10 +5,25 @@
 
 #include <chrono>
 #include <cstdio>
+#include <deque>
 #include <string>
+#include <utility>
 
-// e.g. "frame 120/6480 (1.9%), 24.1 fps, 4:23 left"
-std::string progress_text(long done, long total, double elapsed_sec);
+// e.g. "frame 120/6480 (1.9%), 24.1 fps, 4:23 left", at that rate
+std::string progress_text(long done, long total, double fps);
+
+// Frames per second over the last `window` seconds, so that the time left follows a
+// capture whose speed changes rather than its average since the start.
+class RecentRate {
+  public:
+	explicit RecentRate(double window) : window(window) {}
+	void add(double seconds, long done); // in order of time
+	double fps() const;                  // 0 until there are two moments apart
+
+  private:
+	double window;
+	std::deque<std::pair<double, long>> seen; // the window's moments, and one before it
+};
 
 class ProgressLine {
   public:
@@ -24,6 +39,7 @@ class ProgressLine {
 	FILE *out;
 	std::chrono::steady_clock::time_point started, last_shown;
 	size_t shown_width = 0;
+	RecentRate rate{20};
 
 	void show(long done, const char *end);
 };

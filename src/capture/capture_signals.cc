@@ -1,16 +1,23 @@
 // The stop signals' handler.
 #include "capture_signals.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "capture_files.h"
 
 volatile sig_atomic_t stop_signal = 0;
 static volatile sig_atomic_t child_pid = 0; // a pid_t, which fits
+static char *const *volatile clean_up = nullptr;
 
 void end_with_the_capture(pid_t child)
 {
 	child_pid = child;
+}
+
+void clean_up_with(char *const *argv)
+{
+	clean_up = argv;
 }
 
 static void on_stop(int sig)
@@ -21,7 +28,19 @@ static void on_stop(int sig)
 	}
 	// only async-signal-safe calls from here on; the child first, so that it cannot make
 	// the temporary again once it is gone
-	if(child_pid > 0) kill(child_pid, SIGKILL);
+	if(child_pid != 0) {
+		kill(child_pid, SIGKILL);
+		while(waitpid(child_pid, nullptr, 0) > 0) {
+		}
+	}
+	if(char *const *argv = clean_up) {
+		pid_t pid = fork();
+		if(pid == 0) {
+			execv(argv[0], argv);
+			_exit(127);
+		}
+		if(pid > 0) waitpid(pid, nullptr, 0);
+	}
 	const char *temp = OutputFile::pending_temporary();
 	if(*temp) unlink(temp);
 	signal(sig, SIG_DFL);

@@ -7,17 +7,37 @@
 
 #include "dsys.h"
 
+std::string FrameRate::text() const
+{
+	return den == 1 ? std::to_string(num) : std::to_string(num) + "/" + std::to_string(den);
+}
+
+// a / b rounded half up, for a >= 0 and b > 0
+static long long divide_rounded(long long a, long long b)
+{
+	return (2 * a + b) / (2 * b);
+}
+
 unsigned int CaptureStretch::frame_msec(long k) const
 {
-	return (unsigned int)std::llround(from * 1000.0 + k * 1000.0 / fps);
+	long long n = first + k;
+	return (unsigned int)(std::llround(from * 1000.0) +
+	                      divide_rounded(n * 1000 * fps.den, fps.num));
 }
 
 long CaptureStretch::sample_at(long k, int rate) const
 {
-	return (long)std::llround(from * rate + k * (double)rate / fps);
+	long long n = first + k;
+	return (long)(std::llround(from * rate) + divide_rounded(n * rate * fps.den, fps.num));
 }
 
-CaptureStretch make_stretch(double from, double to, int fps, float duration)
+CaptureStretch CaptureStretch::segment(int k, int n) const
+{
+	long begin = frames * k / n, end = frames * (k + 1) / n;
+	return {from, fps, end - begin, first + begin};
+}
+
+CaptureStretch make_stretch(double from, double to, FrameRate fps, float duration)
 {
 	CaptureStretch stretch = {from, fps, 0};
 	// never past `to`, nor past the latest time a frame's milliseconds can hold
@@ -28,11 +48,11 @@ CaptureStretch make_stretch(double from, double to, int fps, float duration)
 
 	auto drawn = [&](long k) {
 		// the timeline stops at the first update whose time reaches its duration
-		return from + (double)k / fps < limit &&
+		return from + (double)(k * fps.den) / fps.num < limit &&
 		       dsys_msec_to_dtime(stretch.frame_msec(k)) < duration;
 	};
 	// the count the arithmetic gives, then exact at the edge, where rounding decides
-	long k = std::max(0L, (long)((end - from) * fps) - 2);
+	long k = std::max(0L, (long)((end - from) * fps.value()) - 2);
 	while(drawn(k))
 		k++;
 	while(k > 0 && !drawn(k - 1))

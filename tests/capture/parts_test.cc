@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "capture_encoding.h"
 #include "capture_options.h"
 #include "capture_progress.h"
 #include "capture_timing.h"
@@ -159,18 +160,281 @@ TEST(CaptureProgress, TextGivesFramesRateAndTimeLeft)
 {
 	struct Case {
 		long done, total;
-		double elapsed;
+		double fps;
 		const char *text;
 	};
 	const Case cases[] = {
 	    {0, 6480, 0, "frame 0/6480 (0.0%), 0.0 fps, time left unknown"},
-	    {120, 6480, 5, "frame 120/6480 (1.9%), 24.0 fps, 4:25 left"},
-	    {60, 60, 2.5, "frame 60/60 (100.0%), 24.0 fps, 0:00 left"},
-	    {10, 7210, 1, "frame 10/7210 (0.1%), 10.0 fps, 12:00 left"},
+	    {120, 6480, 24, "frame 120/6480 (1.9%), 24.0 fps, 4:25 left"},
+	    {60, 60, 24, "frame 60/60 (100.0%), 24.0 fps, 0:00 left"},
+	    {10, 7210, 10, "frame 10/7210 (0.1%), 10.0 fps, 12:00 left"},
 	};
 	for(const Case &c : cases) {
-		EXPECT_EQ(progress_text(c.done, c.total, c.elapsed), c.text);
+		EXPECT_EQ(progress_text(c.done, c.total, c.fps), c.text);
 	}
+}
+
+// A capture at 10 fps for 60 s that slows to 2 fps: the rate over the last 20 s follows,
+// where the average since the start would still say 8 fps at 80 s.
+TEST(CaptureProgress, RateFollowsTheLastTwentySeconds)
+{
+	struct Case {
+		double at;
+		double fps;
+	};
+	const Case cases[] = {
+	    {0, 0},   // one moment: no rate yet
+	    {10, 10}, // 100 frames in 10 s
+	    {60, 10}, // 400 to 600 from 40 s to 60 s
+	    {65, 8},  // 450 (at 45 s) to 610: 160 in 20 s
+	    {80, 2},  // 600 to 640: the new speed alone
+	    {100, 2},
+	};
+	RecentRate rate(20);
+	double t = 0;
+	long done = 0;
+	for(const Case &c : cases) {
+		for(; t < c.at; t += 0.5) {
+			rate.add(t, done);
+			done += t < 60 ? 5 : 1;
+		}
+		rate.add(t, done);
+		EXPECT_NEAR(rate.fps(), c.fps, 1e-9) << "at " << c.at << " s";
+	}
+}
+
+TEST(CaptureOptions, EncodingAndSegmentOptionsInBothForms)
+{
+	struct Case {
+		std::vector<std::string> args;
+		FrameRate fps;
+		Preset preset;
+		int crf;
+		long bitrate;
+		const char *x264, *output;
+		int jobs, segment, segments;
+		std::vector<std::string> join;
+	};
+	const Case cases[] = {
+	    {{"--fps", "30000/1001", "--preset", "party"},
+	     {30000, 1001},
+	     Preset::party,
+	     -1,
+	     0,
+	     "",
+	     "gourdfall.mp4",
+	     0,
+	     0,
+	     0,
+	     {}},
+	    {{"--fps=60000/1001", "--crf=23", "--x264-preset", "slow", "-o", "a.mkv"},
+	     {60000, 1001},
+	     Preset::standard,
+	     23,
+	     0,
+	     "slow",
+	     "a.mkv",
+	     0,
+	     0,
+	     0,
+	     {}},
+	    {{"--bitrate", "8M", "--jobs", "3", "-o", "-"},
+	     60,
+	     Preset::standard,
+	     -1,
+	     8000000,
+	     "",
+	     "-",
+	     3,
+	     0,
+	     0,
+	     {}},
+	    {{"--bitrate=2500k", "--preset=party"},
+	     60,
+	     Preset::party,
+	     -1,
+	     2500000,
+	     "",
+	     "gourdfall.mp4",
+	     0,
+	     0,
+	     0,
+	     {}},
+	    {{"--preset", "archive", "-o", "keep.MKV"},
+	     60,
+	     Preset::archive,
+	     -1,
+	     0,
+	     "",
+	     "keep.MKV",
+	     0,
+	     0,
+	     0,
+	     {}},
+	    // a segment's own default name, and --join with the segments as the other arguments
+	    {{"--segment", "3/8"},
+	     60,
+	     Preset::standard,
+	     -1,
+	     0,
+	     "",
+	     "gourdfall-3-of-8.nut",
+	     0,
+	     3,
+	     8,
+	     {}},
+	    {{"--segment=1/1", "-o", "s.nut"}, 60, Preset::standard, -1, 0, "", "s.nut", 0, 1, 1, {}},
+	    {{"--join", "b.nut", "a.nut", "-o", "show.mov"},
+	     60,
+	     Preset::standard,
+	     -1,
+	     0,
+	     "",
+	     "show.mov",
+	     0,
+	     0,
+	     0,
+	     {"b.nut", "a.nut"}},
+	    {{"-o", "x.mp4", "--join", "--", "-odd.nut"},
+	     60,
+	     Preset::standard,
+	     -1,
+	     0,
+	     "",
+	     "x.mp4",
+	     0,
+	     0,
+	     0,
+	     {"-odd.nut"}},
+	};
+	for(const Case &c : cases) {
+		CaptureOptions opt;
+		std::string error;
+		std::string what = testing::PrintToString(c.args);
+		ASSERT_TRUE(parse(c.args, &opt, &error)) << what << ": " << error;
+		EXPECT_EQ(opt.fps.num, c.fps.num) << what;
+		EXPECT_EQ(opt.fps.den, c.fps.den) << what;
+		EXPECT_EQ(opt.preset, c.preset) << what;
+		EXPECT_EQ(opt.crf, c.crf) << what;
+		EXPECT_EQ(opt.bitrate, c.bitrate) << what;
+		EXPECT_EQ(opt.x264_preset, c.x264) << what;
+		EXPECT_EQ(opt.output, c.output) << what;
+		EXPECT_EQ(opt.jobs, c.jobs) << what;
+		EXPECT_EQ(opt.segment, c.segment) << what;
+		EXPECT_EQ(opt.segments, c.segments) << what;
+		EXPECT_EQ(opt.join, c.join) << what;
+	}
+}
+
+TEST(CaptureTiming, RationalRatesPlaceEveryFrameExactly)
+{
+	struct Case {
+		FrameRate fps;
+		double from;
+		long k;
+		unsigned msec;
+		long sample; // at 48000 Hz
+	};
+	const Case cases[] = {
+	    // 15 * 1001 / 30 = 500.5 ms rounds up; 1601.6 samples... worked out by hand
+	    {{30000, 1001}, 0, 1, 33, 1602},    // 33.3667 ms, 1601.6 samples
+	    {{30000, 1001}, 0, 15, 501, 24024}, // 500.5 ms, 24024 samples exactly
+	    {{30000, 1001}, 0, 29, 968, 46446}, // 967.633 ms, 46446.4 samples
+	    {{30000, 1001}, 0, 30000, 1001000, 48048000},
+	    {{60000, 1001}, 10, 1, 10017, 480801},          // 10 s + 16.683 ms, 480000 + 800.8 samples
+	    {{60000, 1001}, 0, 359640, 5999994, 287999712}, // 5999994.0 ms: no drift after 100 min
+	    {{24000, 1001}, 0, 7, 292, 14014},              // 291.958 ms, 14014 samples exactly
+	};
+	for(const Case &c : cases) {
+		CaptureStretch s = {c.from, c.fps, 0};
+		EXPECT_EQ(s.frame_msec(c.k), c.msec) << c.fps.text() << " frame " << c.k;
+		EXPECT_EQ(s.sample_at(c.k, 48000), c.sample) << c.fps.text() << " frame " << c.k;
+	}
+	// the stretch stops before --to: at 30000/1001, 1.001 s holds 30 frames, not 31
+	EXPECT_EQ(make_stretch(20, 21.001, {30000, 1001}, 108.0f).frames, 30);
+	EXPECT_EQ(make_stretch(20, 21.001, 30, 108.0f).frames, 31);
+}
+
+TEST(CaptureTiming, SegmentsAreContiguousRunsThatMakeTheWholeStretch)
+{
+	struct Case {
+		long frames;
+		int n;
+		std::vector<long> firsts, counts;
+	};
+	const Case cases[] = {
+	    {30, 3, {0, 10, 20}, {10, 10, 10}},
+	    {10, 4, {0, 2, 5, 7}, {2, 3, 2, 3}},
+	    {6480, 1, {0}, {6480}},
+	    {3, 3, {0, 1, 2}, {1, 1, 1}},
+	};
+	for(const Case &c : cases) {
+		CaptureStretch whole = {12.5, {30000, 1001}, c.frames};
+		for(int k = 0; k < c.n; k++) {
+			CaptureStretch seg = whole.segment(k, c.n);
+			EXPECT_EQ(seg.first, c.firsts[k]) << c.frames << " in " << c.n << ", segment " << k;
+			EXPECT_EQ(seg.frames, c.counts[k]) << c.frames << " in " << c.n << ", segment " << k;
+			// a segment's frame 0 is the whole stretch's frame `first`, sound included
+			EXPECT_EQ(seg.frame_msec(0), whole.frame_msec(c.firsts[k]));
+			EXPECT_EQ(seg.sample_at(0, 44100), whole.sample_at(c.firsts[k], 44100));
+		}
+	}
+}
+
+TEST(CaptureEncoding, ContainerFollowsTheNameOrIsRefused)
+{
+	struct Case {
+		const char *output;
+		Preset preset;
+		bool segment, ok;
+	};
+	const Case cases[] = {
+	    {"show.mp4", Preset::standard, false, true},  {"show.MOV", Preset::party, false, true},
+	    {"show.mkv", Preset::archive, false, true},   {"-", Preset::archive, false, true},
+	    {"out/plain", Preset::standard, false, true}, // no ending: an MP4, as always
+	    {"show.avi", Preset::standard, false, false}, {"show.webm", Preset::standard, false, false},
+	    {"show.mp4", Preset::archive, false, false},  {"a.b/show", Preset::archive, false, false},
+	    {"seg.nut", Preset::standard, true, true},    {"seg.mkv", Preset::standard, true, false},
+	    {"seg.nut", Preset::standard, false, false},
+	};
+	for(const Case &c : cases) {
+		std::string error;
+		EXPECT_EQ(check_container(c.output, c.preset, c.segment, &error), c.ok)
+		    << c.output << " " << preset_name(c.preset) << ": " << error;
+	}
+}
+
+TEST(CaptureEncoding, PartyLevelFitsSizeRateAndBitRate)
+{
+	struct Case {
+		int width, height;
+		FrameRate fps;
+		const char *level; // from the H.264 level limits, worked out by hand
+		long bitrate;
+	};
+	const Case cases[] = {
+	    // 1080p: 8160 macroblocks; at 30 fps 244800 a second fits 4, at 60 only 4.2
+	    {1920, 1080, 30, "4", 10000000},
+	    {1920, 1080, {30000, 1001}, "4", 10000000},
+	    {1920, 1080, 60, "4.2", 10000000},
+	    // at 1 fps the rate and bit rate fit 3.2, but not the frame of 8160 macroblocks
+	    {1920, 1080, 1, "4", 10000000},
+	    // 720p: 3600 macroblocks, 216000 a second at 60 fps: 3.2
+	    {1280, 720, 60, "3.2", 6000000},
+	    {1280, 720, 30, "3.1", 6000000},
+	    // small frames still need level 3 for the 6 Mb/s floor
+	    {320, 180, 30, "3", 6000000},
+	    // 2160p: 32400 macroblocks at 40 Mb/s; at 60 fps 1944000 a second
+	    {3840, 2160, 30, "5.1", 40000000},
+	    {3840, 2160, 60, "5.2", 40000000},
+	};
+	for(const Case &c : cases) {
+		long rate = party_bitrate(c.width, c.height);
+		EXPECT_EQ(rate, c.bitrate) << c.width << "x" << c.height;
+		EXPECT_EQ(h264_level(c.width, c.height, c.fps, rate), c.level)
+		    << c.width << "x" << c.height << " at " << c.fps.text();
+	}
+	EXPECT_EQ(h264_level(16384, 16384, 60, 1000000), ""); // beyond every level
 }
 
 static std::string everything_in(int fd)

@@ -18,37 +18,12 @@
 #include <thread>
 
 #include "capture_run.h"
+#include "probe.h"
 #include "png_zlib_level.h"
 #include "soundtrack_pcm.h"
 #include "wav_file.h"
 
 static const std::string soundtrack = std::string(GOURDFALL_SOURCE_DIR) + "/data/duskmoor.ogg";
-
-// ffprobe's view of one stream: "v:0" or "a:0" -> key=value of every entry asked for
-static std::map<std::string, std::string> probe(const fs::path &file, const std::string &stream)
-{
-	std::string cmd = "ffprobe -v error -count_frames -select_streams " + stream +
-	                  " -show_entries stream=codec_name,pix_fmt,width,height,r_frame_rate,"
-	                  "avg_frame_rate,nb_read_frames,duration,start_time,sample_rate,channels"
-	                  " -of default=noprint_wrappers=1 '" +
-	                  file.string() + "'";
-	std::map<std::string, std::string> entries;
-	FILE *p = popen(cmd.c_str(), "r");
-	char line[256];
-	while(p && fgets(line, sizeof line, p)) {
-		std::string s = line;
-		size_t eq = s.find('=');
-		if(eq != std::string::npos) entries[s.substr(0, eq)] = s.substr(eq + 1, s.size() - eq - 2);
-	}
-	if(p) pclose(p);
-	return entries;
-}
-
-static double number(const std::map<std::string, std::string> &m, const char *key)
-{
-	auto it = m.find(key);
-	return it == m.end() ? NAN : atof(it->second.c_str());
-}
 
 // Names left beside the outputs: a temporary that was not cleaned away starts with a dot.
 static std::vector<std::string> hidden_files(const fs::path &dir)
@@ -213,19 +188,21 @@ TEST(Capture, BadOptionsAreRefusedWithStatusTwoBeforeAnyWork)
 	};
 	const Case cases[] = {
 	    {{"--fps", "0"},
-	     "--fps: expected a whole number of frames per second from 1 to 240, got '0'"},
+	     "--fps: expected a whole number of frames per second from 1 to 240, or a ratio such as "
+	     "30000/1001, got '0'"},
 	    {{"--fps", "241"}, "--fps: expected a whole number"},
 	    {{"--fps=29.97"}, "--fps: expected a whole number"},
 	    {{"--fps", "abc"},
-	     "--fps: expected a whole number of frames per second from 1 to 240, got 'abc'"},
+	     "--fps: expected a whole number of frames per second from 1 to 240, or a ratio such as "
+	     "30000/1001, got 'abc'"},
 	    {{"--size", "1280"}, "--size: expected WIDTHxHEIGHT in pixels"},
 	    {{"--size", "0x720"}, "--size: expected WIDTHxHEIGHT"},
 	    {{"--size", "1280x-2"}, "--size: expected WIDTHxHEIGHT"},
 	    {{"--size", "20000x100"}, "--size: expected WIDTHxHEIGHT in pixels, each from 1 to 16384"},
 	    {{"--size", "1281x720"},
-	     "--size: an MP4 (yuv420p) needs an even width and height, got 1281x720"},
+	     "--size: a video (yuv420p) needs an even width and height, got 1281x720"},
 	    {{"--size", "1280x721"},
-	     "--size: an MP4 (yuv420p) needs an even width and height, got 1280x721"},
+	     "--size: a video (yuv420p) needs an even width and height, got 1280x721"},
 	    {{"--from", "-1"}, "--from: expected seconds of show time (0 or more), got '-1'"},
 	    {{"--from", "1e999"}, "--from: expected seconds"},
 	    {{"--to", "soon"}, "--to: expected seconds"},
@@ -238,9 +215,38 @@ TEST(Capture, BadOptionsAreRefusedWithStatusTwoBeforeAnyWork)
 	    {{"-o", ""}, "-o: needs a name"},
 	    {{"-o", "a.mp4", "--png", "frames"}, "-o and --png: choose one output"},
 	    {{"--fps"}, "option --fps needs a value"},
-	    {{"--bogus"}, "unknown or ambiguous option: --bogus"},
-	    {{"-x"}, "unknown or ambiguous option: -x"},
+	    {{"--bogus"}, "unknown option: --bogus"},
+	    {{"-x"}, "unknown option: -x"},
 	    {{"stray"}, "unexpected argument: 'stray'"},
+	    // long options are never abbreviated: a typo must not start a long capture
+	    {{"--fp", "30"}, "unknown option: --fp (options are not abbreviated: did you mean --fps?)"},
+	    {{"--qu"}, "unknown option: --qu (options are not abbreviated: did you mean --quiet?)"},
+	    {{"--quiet=yes"}, "option --quiet takes no value"},
+	    {{"--fps", "30000/0"}, "--fps: expected a whole number"},
+	    {{"--fps", "1/2"}, "--fps: expected a whole number"},
+	    {{"--fps", "241000/1000"}, "--fps: expected a whole number"},
+	    {{"-o", "show.avi"},
+	     "-o: the name's ending chooses the container: .mp4, .mkv or .mov (or '-' for Matroska on "
+	     "stdout), got 'show.avi'"},
+	    {{"--preset", "archive", "-o", "a.mp4"},
+	     "--preset archive writes FFV1 and FLAC, which need Matroska: name the output .mkv"},
+	    {{"--preset", "best"}, "--preset: expected standard, party or archive, got 'best'"},
+	    {{"--crf", "52"}, "--crf: expected a whole number from 0 to 51, got '52'"},
+	    {{"--crf", "20", "--bitrate", "5M"}, "--crf and --bitrate: choose one"},
+	    {{"--preset", "party", "--crf", "20"}, "--preset party sets a bit rate"},
+	    {{"--bitrate", "fast"}, "--bitrate: expected bits per second from 10k to 1000M"},
+	    {{"--x264-preset", "quick"},
+	     "--x264-preset: expected one of ultrafast, superfast, veryfast, faster, fast, medium, "
+	     "slow, slower, veryslow, placebo, got 'quick'"},
+	    {{"--png", "f", "--crf", "10"}, "--png writes frames as they are"},
+	    {{"--jobs", "0"}, "--jobs: expected a whole number of processes from 1 to 64, got '0'"},
+	    {{"--segment", "4/3"}, "--segment: expected K/N with 1 <= K <= N (e.g. 2/8), got '4/3'"},
+	    {{"--segment", "1/3", "-o", "s.mkv"}, "-o: a segment is written as NUT"},
+	    {{"--segment", "1/3", "--jobs", "2"}, "--jobs and --segment"},
+	    {{"--fps", "10", "--from", "10", "--to", "10.2", "--segment", "1/3"},
+	     "--segment 1/3: the stretch has only 2 frames"},
+	    {{"--join"}, "--join: name the segment files to join"},
+	    {{"--join", "a.nut", "--preset", "party"}, "--join takes the segments as they were made"},
 	};
 	// about 101 GB: refused on any machine with less than twice that
 	std::vector<Case> all(std::begin(cases), std::end(cases));

@@ -1,0 +1,241 @@
+// Encoder arguments for ffmpeg, and the container and level rules they follow.
+#include "capture_encoding.h"
+
+#include <cstring>
+
+static std::string ending(const std::string &output)
+{
+	size_t slash = output.rfind('/'), dot = output.rfind('.');
+	if(dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+	std::string e = output.substr(dot);
+	for(char &c : e)
+		c = (char)tolower((unsigned char)c);
+	return e;
+}
+
+bool check_container(const std::string &output, Preset preset, bool segment, std::string *error)
+{
+	std::string e = ending(output);
+	if(segment) {
+		if(e == ".nut") return true;
+		*error = "-o: a segment is written as NUT, ffmpeg's own container: name it .nut, got '" +
+		         output + "'";
+		return false;
+	}
+	if(output == "-" || e == ".mkv") return true;
+	if(e != "" && e != ".mp4" && e != ".mov") {
+		*error = "-o: the name's ending chooses the container: .mp4, .mkv or .mov (or '-' for "
+		         "Matroska on stdout), got '" +
+		         output + "'";
+		return false;
+	}
+	if(preset == Preset::archive) {
+		*error = "--preset archive writes FFV1 and FLAC, which need Matroska: name the output "
+		         ".mkv, got '" +
+		         output + "'";
+		return false;
+	}
+	return true;
+}
+
+long party_bitrate(int width, int height)
+{
+	// 10 Mb/s at 1920x1080 and in proportion to the pixels, but never under 6 Mb/s
+	long scaled = (long)((long long)width * height * 10000000 / (1920 * 1080));
+	return scaled < 6000000 ? 6000000 : scaled;
+}
+
+std::string h264_level(int width, int height, FrameRate fps, long max_bitrate)
+{
+	// name, largest frame and macroblock rate in macroblocks, Main profile bit rate in kb/s
+	struct Level {
+		const char *name;
+		long frame, rate, kbps;
+	};
+	static const Level levels[] = {
+	    {"1", 99, 1485, 64},
+	    {"1.1", 396, 3000, 192},
+	    {"1.2", 396, 6000, 384},
+	    {"1.3", 396, 11880, 768},
+	    {"2", 396, 11880, 2000},
+	    {"2.1", 792, 19800, 4000},
+	    {"2.2", 1620, 20250, 4000},
+	    {"3", 1620, 40500, 10000},
+	    {"3.1", 3600, 108000, 14000},
+	    {"3.2", 5120, 216000, 20000},
+	    {"4", 8192, 245760, 20000},
+	    {"4.1", 8192, 245760, 50000},
+	    {"4.2", 8704, 522240, 50000},
+	    {"5", 22080, 589824, 135000},
+	    {"5.1", 36864, 983040, 240000},
+	    {"5.2", 36864, 2073600, 240000},
+	    {"6", 139264, 4177920, 240000},
+	    {"6.1", 139264, 8355840, 480000},
+	    {"6.2", 139264, 16711680, 800000},
+	};
+	long mb_w = (width + 15) / 16, mb_h = (height + 15) / 16, frame = mb_w * mb_h;
+	for(const Level &l : levels) {
+		// each side at most sqrt(8 * largest frame) macroblocks
+		bool sides = mb_w * mb_w <= 8 * l.frame && mb_h * mb_h <= 8 * l.frame;
+		bool rate = (long long)frame * fps.num <= (long long)l.rate * fps.den;
+		if(sides && frame <= l.frame && rate && max_bitrate <= l.kbps * 1000) return l.name;
+	}
+	return "";
+}
+
+std::string stretch_tag(const CaptureStretch &whole)
+{
+	char from[40];
+	snprintf(from, sizeof from, "%.17g", whole.from);
+	return std::string("from ") + from + " fps " + whole.fps.text() + " frames " +
+	       std::to_string(whole.frames);
+}
+
+static const std::vector<std::string> quiet_ffmpeg = {
+    "ffmpeg", "-hide_banner", "-nostdin", "-nostats", "-loglevel", "error", "-y"};
+
+static void append(std::vector<std::string> *to, const std::vector<std::string> &more)
+{
+	to->insert(to->end(), more.begin(), more.end());
+}
+
+// Both inputs are fully described: probing them would make ffmpeg read seconds of one input
+// before the other at start-up, more than either pipe holds.
+static std::vector<std::string> video_input(const EncoderSettings &s)
+{
+	return {"-probesize",
+	        "32",
+	        "-analyzeduration",
+	        "0",
+	        "-f",
+	        "rawvideo",
+	        "-pixel_format",
+	        "rgba",
+	        "-video_size",
+	        std::to_string(s.width) + "x" + std::to_string(s.height),
+	        "-framerate",
+	        s.fps.text(),
+	        "-i",
+	        "pipe:0"};
+}
+
+static std::vector<std::string> audio_input(int channels, int rate)
+{
+	return {"-probesize",
+	        "32",
+	        "-analyzeduration",
+	        "0",
+	        "-f",
+	        "s16le",
+	        "-sample_rate",
+	        std::to_string(rate),
+	        "-ch_layout",
+	        channels == 1 ? "mono" : "stereo",
+	        "-i",
+	        "pipe:3"};
+}
+
+static std::vector<std::string> video_codec(const EncoderSettings &s)
+{
+	if(s.preset == Preset::archive) {
+		// RGB as drawn, losslessly; the tags say it is not YUV
+		return {"-c:v",        "ffv1", "-level",           "3",     "-pix_fmt",   "bgr0",
+		        "-colorspace", "rgb",  "-color_primaries", "bt709", "-color_trc", "bt709",
+		        "-fps_mode",   "cfr"};
+	}
+	// RGB to YUV with HD's BT.709 matrix, not ffmpeg's default BT.601, and tagged so that
+	// players decode it the same way
+	std::vector<std::string> args = {"-vf",     "scale=out_color_matrix=bt709:out_range=tv",
+	                                 "-c:v",    "libx264",
+	                                 "-preset", s.x264.empty() ? "fast" : s.x264};
+	if(s.preset == Preset::party) {
+		// a constant bit rate, padded where the picture is simple, so that a party's floor
+		// holds for every stretch
+		long bits = s.bitrate ? s.bitrate : party_bitrate(s.width, s.height);
+		std::string rate = std::to_string(bits);
+		append(&args, {"-profile:v", "main", "-level", h264_level(s.width, s.height, s.fps, bits),
+		               "-b:v", rate, "-minrate", rate, "-maxrate", rate, "-bufsize", rate,
+		               "-x264-params", "nal-hrd=cbr"});
+	} else if(s.bitrate) {
+		append(&args, {"-b:v", std::to_string(s.bitrate)});
+	} else {
+		append(&args, {"-crf", std::to_string(s.crf >= 0 ? s.crf : 18)});
+	}
+	append(&args, {"-pix_fmt", "yuv420p", "-colorspace", "bt709", "-color_primaries", "bt709",
+	               "-color_trc", "bt709", "-color_range", "tv", "-fps_mode", "cfr"});
+	return args;
+}
+
+static std::vector<std::string> audio_codec(Preset preset)
+{
+	if(preset == Preset::archive) return {"-c:a", "flac"};
+	return {"-c:a", "aac", "-profile:a", "aac_low", "-b:a", "192k"};
+}
+
+// The container from the name's ending; file: keeps a name with a colon or a leading dash
+// a plain file name.
+static std::vector<std::string> container(const std::string &output, const std::string &target)
+{
+	if(output == "-") return {"-f", "matroska", "pipe:1"};
+	std::string e = ending(target);
+	if(e == ".mkv") return {"-f", "matroska", "file:" + output};
+	if(e == ".nut") return {"-f", "nut", "file:" + output};
+	// the index at the front, so that a player or an upload can start before the end
+	return {"-movflags", "+faststart", "-f", e == ".mov" ? "mov" : "mp4", "file:" + output};
+}
+
+std::vector<std::string> capture_arguments(const EncoderSettings &s)
+{
+	std::vector<std::string> args = quiet_ffmpeg;
+	append(&args, video_input(s));
+	append(&args, audio_input(s.channels, s.rate));
+	append(&args, {"-map", "0:v:0", "-map", "1:a:0"});
+	append(&args, video_codec(s));
+	append(&args, audio_codec(s.preset));
+	append(&args, container(s.output, s.target));
+	return args;
+}
+
+static std::string joined(const std::vector<std::string> &words)
+{
+	std::string text;
+	for(const std::string &w : words)
+		text += (text.empty() ? "" : " ") + w;
+	return text;
+}
+
+std::string video_tag(const EncoderSettings &s)
+{
+	return std::string(preset_name(s.preset)) + " " + std::to_string(s.width) + "x" +
+	       std::to_string(s.height) + " " + joined(video_codec(s));
+}
+
+std::vector<std::string> segment_arguments(const EncoderSettings &s, const SegmentTags &tags)
+{
+	std::vector<std::string> args = quiet_ffmpeg;
+	append(&args, video_input(s));
+	append(&args, {"-map", "0:v:0"});
+	append(&args, video_codec(s));
+	append(&args,
+	       {"-metadata",
+	        "gourdfall_segment=" + std::to_string(tags.k) + "/" + std::to_string(tags.n),
+	        "-metadata",
+	        "gourdfall_frames=" + std::to_string(tags.first) + "-" + std::to_string(tags.end),
+	        "-metadata", "gourdfall_stretch=" + tags.stretch, "-metadata",
+	        "gourdfall_video=" + video_tag(s)});
+	append(&args, container(s.output, s.target));
+	return args;
+}
+
+std::vector<std::string> join_arguments(const std::string &concat_list, const std::string &output,
+                                        const std::string &target, Preset preset, int channels,
+                                        int rate)
+{
+	std::vector<std::string> args = quiet_ffmpeg;
+	append(&args, {"-f", "concat", "-safe", "0", "-i", "file:" + concat_list});
+	append(&args, audio_input(channels, rate));
+	append(&args, {"-map", "0:v:0", "-map", "1:a:0", "-c:v", "copy"});
+	append(&args, audio_codec(preset));
+	append(&args, container(output, target));
+	return args;
+}

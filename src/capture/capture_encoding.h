@@ -1,0 +1,61 @@
+// How a capture is encoded: the presets, the container that the output's name asks for,
+// the H.264 level that fits a size and rate, and the ffmpeg arguments for a whole capture,
+// a segment of one (video alone, in NUT with its place in the stretch as tags) and a join.
+#ifndef CAPTURE_ENCODING_H_
+#define CAPTURE_ENCODING_H_
+
+#include <string>
+#include <vector>
+
+#include "capture_options.h"
+#include "capture_timing.h"
+
+// False with the reason if the name's ending and the preset do not make a container we
+// write: .mp4, .mov or .mkv (a name without an ending is an MP4), "-" for Matroska on
+// stdout, and .nut for a segment.
+bool check_container(const std::string &output, Preset preset, bool segment, std::string *error);
+
+// The party preset's bit rate in bits per second, and its ceiling.
+long party_bitrate(int width, int height);
+inline long party_ceiling(long bitrate)
+{
+	return bitrate * 3 / 2;
+}
+// The lowest H.264 level (e.g. "3.1") whose frame size, macroblock rate and Main profile
+// bit rate hold these; empty if none does.
+std::string h264_level(int width, int height, FrameRate fps, long max_bitrate);
+
+struct EncoderSettings {
+	std::string output; // where ffmpeg writes: a temporary name, or "-"
+	std::string target; // the name the user gave, whose ending chooses the container
+	int width, height;
+	FrameRate fps;
+	int channels, rate;
+	Preset preset;
+	int crf;          // below 0: the preset's
+	long bitrate;     // 0: the preset's
+	std::string x264; // x264's speed preset; empty: the preset's
+};
+
+// What a segment carries so that a join can check and place it.
+struct SegmentTags {
+	int k, n;            // k from 1
+	long first, end;     // its frames, counted in the whole stretch
+	std::string stretch; // the whole stretch: from, rate and frames
+	std::string video;   // preset, size and video arguments: equal for every segment
+	Preset preset;
+};
+
+std::string stretch_tag(const CaptureStretch &whole);
+std::string video_tag(const EncoderSettings &s);
+
+// ffmpeg's arguments. Frames come as raw RGBA on its stdin and sound as 16-bit PCM on its
+// file descriptor 3.
+std::vector<std::string> capture_arguments(const EncoderSettings &s);
+std::vector<std::string> segment_arguments(const EncoderSettings &s, const SegmentTags &tags);
+// Video copied from the segments in the concat list, sound from fd 3.
+std::vector<std::string> join_arguments(const std::string &concat_list, const std::string &output,
+                                        const std::string &target, Preset preset, int channels,
+                                        int rate);
+
+#endif

@@ -1,0 +1,26 @@
+// One capture in N processes side by side: copies of this program, each rendering one
+// contiguous run of frames (as --segment K/N does) with its own GL context and a share of
+// the rasteriser's threads, then one join. For a video, the segments are video alone and
+// the join adds the sound once; for PNG frames, they fill one numbered sequence and the
+// WAV is written once. A failed segment fails the capture, and the output is replaced
+// only by a whole result.
+#ifndef CAPTURE_JOBS_H_
+#define CAPTURE_JOBS_H_
+
+#include <signal.h>
+
+#include <string>
+
+#include "capture_options.h"
+#include "capture_timing.h"
+
+// Processes side by side when --jobs is not given, from measurement on this machine kind,
+// for a stretch of that many frames.
+int default_jobs(const CaptureStretch &whole);
+
+// Exit status as the capture's own: 0, 1, or 130 once *interrupted was set (the output then
+// holds the frames up to the first that any segment had not reached).
+int capture_in_jobs(const CaptureOptions &opt, const CaptureStretch &whole, int jobs,
+                    const std::string &soundtrack, volatile sig_atomic_t *interrupted);
+
+#endif

@@ -1,0 +1,166 @@
+// gourdfall-capture side by side, in segments, and encoded for others: --jobs against one
+// process, a failing segment, BT.709, rational rates, containers and presets, each checked
+// through ffprobe and ffmpeg's own decoding.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <signal.h>
+
+#include <chrono>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+#include "capture_run.h"
+#include "probe.h"
+
+// One second at 30 fps that moves: the camera flies through the terrain there.
+static const std::vector<std::string> stretch = {"--size", "320x180", "--fps", "30",
+                                                 "--from", "20",      "--to",  "21"};
+
+static std::vector<std::string> with(std::vector<std::string> extra,
+                                     const std::vector<std::string> &base = stretch)
+{
+	std::vector<std::string> args = base;
+	args.insert(args.end(), extra.begin(), extra.end());
+	return args;
+}
+
+static std::vector<std::string> png_frames(const fs::path &dir, int count)
+{
+	std::vector<std::string> frames;
+	for(int k = 0; k < count; k++) {
+		Frame f;
+		if(!load_frame(frame_path(dir, k), &f)) break;
+		frames.push_back(std::string(f.rgb.begin(), f.rgb.end()));
+	}
+	return frames;
+}
+
+TEST(CaptureJobs, ThreeProcessesGiveTheOneProcessCaptureFrameForFrameAndSampleForSample)
+{
+	fs::path dir = make_scratch_dir("jobs");
+	struct Run {
+		std::vector<std::string> args;
+	};
+	for(auto extra : {std::vector<std::string>{"--jobs", "1", "-o", "one.mp4"},
+	                  {"--jobs", "3", "-o", "three.mp4"},
+	                  {"--jobs", "1", "--png", "one"},
+	                  {"--jobs", "3", "--png", "three"}}) {
+		RunResult res = run_capture(dir, with(extra));
+		ASSERT_EQ(res.status, 0) << testing::PrintToString(extra) << "\n" << res.err;
+	}
+	// PNG frames and the WAV: the same bytes
+	ASSERT_EQ(count_frames(dir / "three"), 30);
+	std::vector<std::string> one = png_frames(dir / "one", 30),
+	                         three = png_frames(dir / "three", 30);
+	ASSERT_EQ(one.size(), 30u);
+	for(int k = 0; k < 30; k++)
+		EXPECT_TRUE(one[k] == three[k]) << "PNG frame " << k;
+	EXPECT_EQ(read_text(dir / "three/audio.wav"), read_text(dir / "one/audio.wav"));
+	EXPECT_FALSE(fs::exists(dir / "three/frame_000030.png"));
+
+	// the joined video: one stream of each, both from time 0, 30 frames of 1/30 s
+	auto video = probe(dir / "three.mp4", "v:0"), audio = probe(dir / "three.mp4", "a:0");
+	EXPECT_EQ(video["nb_streams"], "2");
+	EXPECT_EQ(video["nb_read_frames"], "30");
+	EXPECT_EQ(video["r_frame_rate"], "30/1");
+	EXPECT_EQ(video["avg_frame_rate"], "30/1");
+	EXPECT_NEAR(number(video, "duration"), 1.0, 1e-3);
+	EXPECT_EQ(number(video, "start_time"), 0);
+	EXPECT_EQ(number(audio, "start_time"), 0);
+	EXPECT_NEAR(number(audio, "duration"), 1.0, 1.0 / 30);
+	// the sound was encoded once, from the same samples: decoded, it is the same
+	std::string sound = decoded_sound(dir / "three.mp4");
+	EXPECT_GT(sound.size(), 44100u * 4 * 9 / 10);
+	EXPECT_TRUE(sound == decoded_sound(dir / "one.mp4")) << "the sound differs";
+
+	// every frame in its place: at each join (frames 9|10 and 19|20) each decoded frame is
+	// nearest its own PNG frame, neither a neighbour's (a repeat or a gap) nor far from it
+	std::vector<std::string> joined = decoded_frames(dir / "three.mp4", 320, 180),
+	                         single = decoded_frames(dir / "one.mp4", 320, 180);
+	ASSERT_EQ(joined.size(), 30u);
+	ASSERT_EQ(single.size(), 30u);
+	for(int k = 0; k < 30; k++) {
+		EXPECT_LT(mean_difference(joined[k], one[k]), 3.0) << "frame " << k;
+		EXPECT_LT(mean_difference(joined[k], single[k]), 3.0) << "frame " << k;
+	}
+	for(int k : {9, 10, 19, 20}) {
+		double own = mean_difference(joined[k], one[k]);
+		EXPECT_LT(own, mean_difference(joined[k], one[k - 1])) << "frame " << k;
+		EXPECT_LT(own, mean_difference(joined[k], one[k + 1])) << "frame " << k;
+	}
+	// nothing of the work is left beside the output
+	for(const auto &entry : fs::directory_iterator(dir))
+		EXPECT_EQ(entry.path().filename().string().find(".capturing"), std::string::npos);
+}
+
+// The capture's own children, found by their parent.
+static std::vector<pid_t> children_of(pid_t parent)
+{
+	std::vector<pid_t> found;
+	for(const auto &entry : fs::directory_iterator("/proc")) {
+		std::string stat = read_text(entry.path() / "stat");
+		size_t close = stat.rfind(')');
+		if(close == std::string::npos) continue;
+		int ppid = 0;
+		if(sscanf(stat.c_str() + close + 2, "%*c %d", &ppid) == 1 && ppid == parent &&
+		   stat.find("(gourdfall-captu") != std::string::npos) {
+			found.push_back(atoi(entry.path().filename().c_str()));
+		}
+	}
+	return found;
+}
+
+TEST(CaptureJobs, AFailedSegmentFailsTheCaptureAndLeavesTheOutputAsItWas)
+{
+	auto failing_ffmpeg = [](const fs::path &dir) {
+		fs::create_directories(dir / "bin");
+		write_file(dir / "bin/ffmpeg", "#!/bin/sh\nhead -c 300000 >/dev/null\nexit 3\n");
+		fs::permissions(dir / "bin/ffmpeg", fs::perms::owner_all);
+	};
+	struct Case {
+		const char *name;
+		std::function<void(const fs::path &)> prepare;
+		EnvChanges env;
+		bool kill_one;
+		const char *message;
+	};
+	const std::string bin_path = fs::absolute("segment_fails/bin").string() + ":/usr/bin:/bin";
+	const Case cases[] = {
+	    {"ffmpeg quits",
+	     failing_ffmpeg,
+	     {{"DISPLAY", std::nullopt}, {"PATH", bin_path}},
+	     false,
+	     "failed (exit status 1); good.mp4 was left as it was"},
+	    {"a renderer is killed", nullptr, no_display, true,
+	     "failed (signal 9); good.mp4 was left as it was"},
+	};
+	for(const Case &c : cases) {
+		fs::path dir = make_scratch_dir("segment_fails");
+		write_file(dir / "good.mp4", "a good capture from before");
+		if(c.prepare) c.prepare(dir);
+		auto kill_a_renderer = [&](pid_t pid) {
+			auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+			std::vector<pid_t> kids;
+			while((kids = children_of(pid)).size() < 3 &&
+			      std::chrono::steady_clock::now() < deadline)
+				std::this_thread::sleep_for(std::chrono::milliseconds(10));
+			if(!kids.empty()) kill(kids[1], SIGKILL);
+		};
+		// long enough that the kill lands while the segments render
+		RunResult res = run_capture(
+		    dir, with({"--jobs", "3", "--to", "24", "--force", "-o", "good.mp4"}), c.env, 120,
+		    c.kill_one ? std::function<void(pid_t)>(kill_a_renderer) : nullptr);
+		EXPECT_EQ(res.status, 1) << c.name << "\n" << res.err;
+		EXPECT_TRUE(std::regex_search(res.err, std::regex("gourdfall-capture: segment [123]/3 ")))
+		    << c.name << "\n"
+		    << res.err;
+		EXPECT_NE(res.err.find(std::string("/3 ") + c.message), std::string::npos) << c.name << "\n"
+		                                                                           << res.err;
+		EXPECT_EQ(read_text(dir / "good.mp4"), "a good capture from before") << c.name;
+		for(const auto &entry : fs::directory_iterator(dir))
+			EXPECT_EQ(entry.path().filename().string().find(".capturing"), std::string::npos)
+			    << c.name << ": " << entry.path();
+	}
+}
