@@ -137,6 +137,23 @@ TEST_F(Installed, CaptureWritesWhereTheUserMeant)
 	// one second at 10 frames per second is ten frames, numbered from 0
 	EXPECT_FALSE(fs::exists(dir / "frames/frame_000010.png"));
 	EXPECT_TRUE(fs::is_regular_file(dir / "frames/audio.wav"));
+
+	// segments made by relative names, then joined by those names as plain arguments
+	const std::string capture = (prefix / "bin/gourdfall-capture").string();
+	for(const char *k : {"1", "2"}) {
+		RunResult seg =
+		    run_program(dir,
+		                {capture, "-q", "--fps", "10", "--size", "64x36", "--to", "1", "--segment",
+		                 std::string(k) + "/2", "-o", std::string("out dir/part ") + k + ".nut"},
+		                120);
+		EXPECT_EQ(seg.status, 0) << "segment " << k << ": " << seg.err;
+	}
+	RunResult join = run_program(
+	    dir,
+	    {capture, "-q", "--join", "out dir/part 1.nut", "out dir/part 2.nut", "-o", "whole.mp4"},
+	    120);
+	EXPECT_EQ(join.status, 0) << join.err;
+	EXPECT_GT(fs::exists(dir / "whole.mp4") ? fs::file_size(dir / "whole.mp4") : 0, 0u);
 }
 
 } // namespace
