@@ -122,8 +122,7 @@ static bool parse_int(const char *text, int lo, int hi, int *value)
 	return true;
 }
 
-// Seconds: a finite number, 0 or more, that fills the whole text.
-static bool parse_seconds(const char *text, double *value)
+bool parse_seconds(const char *text, double *value)
 {
 	char *end;
 	errno = 0;

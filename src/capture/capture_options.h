@@ -10,6 +10,9 @@
 
 enum class Preset { standard, party, archive };
 
+// Seconds of show time: a finite number, 0 or more, that fills the whole text.
+bool parse_seconds(const char *text, double *value);
+
 bool parse_preset(const char *name, Preset *preset);
 const char *preset_name(Preset preset);
 bool is_x264_preset(const char *name);

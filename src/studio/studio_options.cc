@@ -1,10 +1,9 @@
 // Command-line parsing for gourdfall-studio: every option spelled out in full.
 #include "studio_options.h"
 
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
 #include <cstring>
+
+#include "capture_options.h" // the seconds as the capture reads them
 
 const char *studio_usage()
 {
@@ -23,17 +22,6 @@ const char *studio_usage()
 	       "Escape quit.\n"
 	       "\n"
 	       "Exit status: 0 quit, 1 failed to start, 2 bad option.\n";
-}
-
-// Seconds: a finite number, 0 or more, that fills the whole text.
-static bool parse_seconds(const char *text, double *value)
-{
-	char *end;
-	errno = 0;
-	double v = strtod(text, &end);
-	if(end == text || *end || errno || !std::isfinite(v) || v < 0) return false;
-	*value = v;
-	return true;
 }
 
 bool parse_studio_options(int argc, char **argv, StudioOptions *opt, std::string *error)
