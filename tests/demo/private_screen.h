@@ -50,4 +50,17 @@ inline void stop_private_screen(pid_t server)
 	waitpid(server, nullptr, 0);
 }
 
+// A screen of one test's own while it lives, the shared display back afterwards: on a
+// shared screen xdotool's search fails with BadWindow when another test's window goes
+// away under it.
+struct ScopedPrivateScreen {
+	std::string shared = getenv("DISPLAY") ? getenv("DISPLAY") : "";
+	pid_t server = start_private_screen(1280, 720);
+	~ScopedPrivateScreen()
+	{
+		stop_private_screen(server);
+		setenv("DISPLAY", shared.c_str(), 1);
+	}
+};
+
 #endif

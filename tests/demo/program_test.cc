@@ -10,6 +10,7 @@
 #include <regex>
 
 #include "picta2.h"
+#include "private_screen.h"
 #include "run_program.h"
 #include "scratch_dir.h"
 #include "wav_file.h"
@@ -255,6 +256,8 @@ TEST(Program, UnusableDataFileIsNamedAndStopsTheStart)
 
 TEST(Program, EscapeEndsTheShow)
 {
+	ScopedPrivateScreen screen;
+	ASSERT_GT(screen.server, 0) << "no Xvfb";
 	fs::path dir = make_scratch_dir("escape");
 	RunResult res = run_show(dir, "-w", 180, [](pid_t pid) {
 		// wait for the window, let a few frames pass, then press Escape in it

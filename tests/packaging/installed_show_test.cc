@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "private_screen.h"
 #include "run_program.h"
 #include "wav_file.h"
 
@@ -82,6 +83,8 @@ TEST_F(Installed, EveryFileCarriesTheProjectName)
 
 TEST_F(Installed, ShowRunsFromAnyFolder)
 {
+	ScopedPrivateScreen screen;
+	ASSERT_GT(screen.server, 0) << "no Xvfb";
 	fs::path dir = elsewhere("show");
 	std::string bin = (prefix / "bin/gourdfall").string();
 	RunResult res = run_program(dir, {bin, "-w"}, 60, [](pid_t pid) {
