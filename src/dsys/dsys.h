@@ -48,7 +48,7 @@ struct dsys_demo {
 
 // Loading: one event a line, "t0 [t1] name" in milliseconds (0 to 2^32 - 1), '#' comments.
 // Failures print one line on stderr and return null.
-struct dsys_demo *dsys_open(const char *fname); // a regular file: FIFOs and devices are refused
+struct dsys_demo *dsys_open(const char *fname); // a file or a FIFO; devices are refused
 struct dsys_demo *dsys_open_stream(FILE *fp);   // reads to the end, leaves fp open
 void dsys_close(struct dsys_demo *demo);
 

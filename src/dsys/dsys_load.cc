@@ -15,9 +15,10 @@ static struct dsys_demo *read_script(FILE *fp, const char *fname);
 static struct dsys_event *sort_evlist(struct dsys_event *list, int num_ev);
 static struct dsys_event *merge_evlists(struct dsys_event *first, struct dsys_event *second);
 
-// Opening does not wait for a writer on a FIFO, and only a regular file is read: a FIFO or a
-// device would hold the show for ever. On failure *reason says why.
-static FILE *open_regular(const char *fname, const char **reason)
+// Opening does not wait for a writer on a FIFO: one with none reads as empty. A FIFO is
+// then read with blocking reads, as a pipe is; a directory or a device is refused. On
+// failure *reason says why.
+static FILE *open_script(const char *fname, const char **reason)
 {
 	int fd = open(fname, O_RDONLY | O_NONBLOCK | O_NOCTTY);
 	if(fd == -1) {
@@ -30,7 +31,7 @@ static FILE *open_regular(const char *fname, const char **reason)
 		*reason = strerror(errno);
 	} else if(S_ISDIR(st.st_mode)) {
 		*reason = strerror(EISDIR);
-	} else if(!S_ISREG(st.st_mode)) {
+	} else if(!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) {
 		*reason = "not a regular file";
 	} else if(fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == -1 ||
 	          !(fp = fdopen(fd, "r"))) {
@@ -43,7 +44,7 @@ static FILE *open_regular(const char *fname, const char **reason)
 struct dsys_demo *dsys_open(const char *fname)
 {
 	const char *reason;
-	FILE *fp = open_regular(fname, &reason);
+	FILE *fp = open_script(fname, &reason);
 	if(!fp) {
 		fprintf(stderr, "failed to open demoscript: %s: %s\n", fname, reason);
 		return 0;

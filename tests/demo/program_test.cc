@@ -220,10 +220,8 @@ TEST(Program, UnusableDataFileIsNamedAndStopsTheStart)
 	     "failed to load image: data/grass02.jpg: not a regular file\n"},
 	    {"data/pumpkin_mask_blured.png", make_empty,
 	     "failed to load image: data/pumpkin_mask_blured.png: unrecognised format\n"},
-	    // a FIFO nobody writes to, at each of the six paths: opened without waiting, and refused
-	    {"data/demo.script", make_fifo,
-	     "failed to open demoscript: data/demo.script: not a regular file\n"
-	     "failed to load sequencing file\n"},
+	    // a FIFO nobody writes to, at each path that needs a regular file: opened without
+	    // waiting, and refused (the script reads one as empty)
 	    {"sdr/default.v.glsl", make_fifo,
 	     "failed to open shader sdr/default.v.glsl: not a regular file\n"},
 	    {"sdr/spot.p.glsl", make_fifo,

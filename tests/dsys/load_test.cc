@@ -6,10 +6,13 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dsys.h"
@@ -237,18 +240,18 @@ TEST(DsysLoad, OpenByFileName)
 	          "failed to open demoscript: missing.script: No such file or directory\n");
 }
 
-// Only a regular file is read: a FIFO would wait for a writer for ever, a directory fails
-// midway. The alarm turns a hang into a failed test.
-TEST(DsysLoad, OnlyRegularFilesAreOpened)
+// A directory or a device is refused; a FIFO is opened without waiting for a writer. The
+// alarm turns a hang into a failed test.
+TEST(DsysLoad, DirectoriesAndDevicesAreRefused)
 {
 	mkdir("script_dir", 0755);
-	unlink("script_fifo");
-	ASSERT_EQ(mkfifo("script_fifo", 0600), 0);
+	unlink("script_device");
+	ASSERT_EQ(symlink("/dev/null", "script_device"), 0); // only ever read
 	struct {
 		const char *fname, *reason;
 	} cases[] = {
 	    {"script_dir", "Is a directory"},
-	    {"script_fifo", "not a regular file"},
+	    {"script_device", "not a regular file"},
 	};
 	alarm(10);
 	for(auto &c : cases) {
@@ -258,6 +261,56 @@ TEST(DsysLoad, OnlyRegularFilesAreOpened)
 		          std::string("failed to open demoscript: ") + c.fname + ": " + c.reason + "\n");
 	}
 	alarm(0);
+}
+
+static int bytes_waiting(int fd)
+{
+	int n = 0;
+	return ioctl(fd, FIONREAD, &n) == 0 ? n : -1;
+}
+
+// The script through a pipe: the first half, then, once the reader has taken all of it and
+// waits for more, the rest (a line cut in two on the way). A reader that gave up on an empty
+// pipe would have only the first event, or fail.
+TEST(DsysLoad, FifoIsReadToItsWritersEnd)
+{
+	unlink("script_fifo");
+	ASSERT_EQ(mkfifo("script_fifo", 0600), 0);
+	// a reader of the test's own keeps the pipe, so the writer opens at once and nothing waits
+	// on the loader to open it
+	int holder = open("script_fifo", O_RDONLY | O_NONBLOCK);
+	ASSERT_GE(holder, 0);
+	int writer = open("script_fifo", O_WRONLY);
+	ASSERT_GE(writer, 0);
+	const std::string first = "1000 2000 early\n30", rest = "00 late\n";
+	ASSERT_EQ(write(writer, first.data(), first.size()), (ssize_t)first.size());
+	std::thread feed([&] {
+		for(int i = 0; i < 1000 && bytes_waiting(holder) > 0; i++)
+			usleep(5000);
+		usleep(50000); // the loader now waits in its read
+		EXPECT_EQ(write(writer, rest.data(), rest.size()), (ssize_t)rest.size());
+		close(writer);
+	});
+	alarm(20);
+	struct dsys_demo *demo = dsys_open("script_fifo");
+	alarm(0);
+	feed.join();
+	close(holder);
+	ASSERT_NE(demo, nullptr);
+	ASSERT_EQ(demo->num_ev, 2);
+	EXPECT_STREQ(demo->evlist->name, "early");
+	EXPECT_STREQ(demo->evlist->next->name, "late");
+	EXPECT_EQ(demo->evlist->next->t0, 3.0f);
+	dsys_close(demo);
+
+	// with no writer at all the pipe is empty: a script without events, at once
+	alarm(10);
+	demo = dsys_open("script_fifo");
+	alarm(0);
+	ASSERT_NE(demo, nullptr);
+	EXPECT_EQ(demo->num_ev, 0);
+	EXPECT_EQ(demo->duration, 0.0f);
+	dsys_close(demo);
 }
 
 // a read error is a failed load, not a short script
