@@ -139,14 +139,19 @@ bool OggVorbisStream::open(const char *name)
 	vfopen = ok;
 	fname = ok ? name : "";
 	format_change = false;
+	open_failure = ok ? "" : name ? why : "no file name";
 	pthread_mutex_unlock(&vflock);
 
-	if(!name) {
-		fprintf(stderr, "failed to open ogg/vorbis stream: <not found>\n");
-	} else if(!ok) {
-		fprintf(stderr, "failed to open ogg/vorbis stream: %s: %s\n", name, why.c_str());
-	}
+	if(!ok) fprintf(stderr, "failed to open ogg/vorbis stream: %s\n", name ? name : "<not found>");
 	return ok;
+}
+
+std::string OggVorbisStream::failure_reason()
+{
+	pthread_mutex_lock(&vflock);
+	std::string why = open_failure;
+	pthread_mutex_unlock(&vflock);
+	return why;
 }
 
 void OggVorbisStream::close()

@@ -18,8 +18,9 @@ class OggVorbisStream : public AudioStream {
 	bool vfopen;
 	pthread_mutex_t vflock; // guards vf and vfopen, and the two below
 
-	std::string fname;  // for the messages
-	bool format_change; // decoding stopped where a part in another format begins
+	std::string fname;        // for the messages
+	bool format_change;       // decoding stopped where a part in another format begins
+	std::string open_failure; // why the last open failed; empty after one that worked
 
 	bool seek_decoder(double seconds) override;
 	bool decoder_failed() override;
@@ -31,10 +32,13 @@ class OggVorbisStream : public AudioStream {
 	OggVorbisStream();
 	~OggVorbisStream() override; // stops playback, then closes the file
 
-	// Mono or stereo at 8000 to 192000 Hz, from a regular file: anything else is refused
-	// with the reason, without blocking on a FIFO or a device.
+	// Mono or stereo at 8000 to 192000 Hz, from a regular file: anything else is refused,
+	// without blocking on a FIFO or a device, and failure_reason() then says why.
 	bool open(const char *fname) override;
 	void close() override;
+	// Why the last open failed, as text for a user ("not a regular file", "not Ogg
+	// Vorbis", "3 channels not supported (1 or 2)", ...); empty when it worked.
+	std::string failure_reason();
 
 	void play(AUDIO_PLAYMODE mode) override;
 

@@ -10,6 +10,12 @@ bool SoundtrackReader::open(const char *fname)
 	return stream.open(fname) && next_block();
 }
 
+std::string SoundtrackReader::failure_reason()
+{
+	std::string why = stream.failure_reason();
+	return why.empty() ? "no sound in it" : why;
+}
+
 // As the playback thread refills a buffer: the next block, or the first after a rewind.
 bool SoundtrackReader::next_block()
 {

@@ -6,11 +6,14 @@
 
 #include <signal.h>
 
+#include <string>
+
 #include "ovstream.h"
 
 class SoundtrackReader {
   public:
 	bool open(const char *fname); // false: not there, not Ogg Vorbis, or no sound in it
+	std::string failure_reason(); // why open failed, as text for a user
 	int channels() const { return block.channels; }
 	int rate() const { return block.sample_rate; }
 

@@ -257,8 +257,9 @@ int capture_in_jobs(const CaptureOptions &opt, const CaptureStretch &whole, int 
 	if(!audio.open(soundtrack.c_str()) ||
 	   (png && !png_out.start(opt.png_dir, opt.force, opt.width, opt.height, audio.channels(),
 	                          audio.rate()))) {
-		report(png_out.error().empty() ? "cannot decode the soundtrack " + soundtrack
-		                               : png_out.error());
+		report(png_out.error().empty()
+		           ? "cannot decode the soundtrack " + soundtrack + ": " + audio.failure_reason()
+		           : png_out.error());
 		fs::remove_all(work);
 		return 1;
 	}

@@ -218,7 +218,8 @@ bool join_segments(const JoinRequest &request, long *frames, std::string *error)
 
 	SoundtrackReader audio;
 	if(!audio.open(request.soundtrack.c_str())) {
-		*error = "cannot decode the soundtrack " + request.soundtrack;
+		*error =
+		    "cannot decode the soundtrack " + request.soundtrack + ": " + audio.failure_reason();
 		return false;
 	}
 

@@ -212,6 +212,8 @@ int main(int argc, char **argv)
 	if(fullscr) glutFullScreen();
 
 	if(!init_world() || !start_music()) {
+		std::string why = music ? music->failure_reason() : "";
+		if(!why.empty()) fail("cannot open the soundtrack data/duskmoor.ogg: " + why, 1);
 		cleanup();
 		return fail(std::string("the show could not start (see above); ") + data_hint, 1);
 	}

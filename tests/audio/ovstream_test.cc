@@ -96,6 +96,7 @@ TEST(OggVorbisStream, FailedOpenLeavesTheStreamClosed)
 	ASSERT_EQ(mkfifo("audio_ovstream_fifo.ogg", 0600), 0);
 	mkdir("audio_ovstream_folder.ogg", 0700);
 	std::string surround = make_tone("surround", {3, 44100, 4410, 440.0f, 0.5f});
+	std::string good = make_tone("good", {2, 44100, 4410, 440.0f, 0.5f});
 	// libvorbisenc leaks in its 6-channel set-up: a mono file's header says 6 instead
 	auto tone = [](long i) { return 0.5f * sinf(0.06f * i); };
 	std::string six = "audio_ovstream_six.ogg", fast = "audio_ovstream_fast.ogg";
@@ -107,26 +108,27 @@ TEST(OggVorbisStream, FailedOpenLeavesTheStreamClosed)
 
 	const struct {
 		const char *fname;
-		const char *message;
+		const char *reason;
 	} cases[] = {
-	    {nullptr, "<not found>"},
-	    {"audio_ovstream_missing.ogg", "audio_ovstream_missing.ogg: No such file or directory"},
-	    {"audio_ovstream_text.ogg", "audio_ovstream_text.ogg: not Ogg Vorbis"},
-	    {"audio_ovstream_fifo.ogg", "audio_ovstream_fifo.ogg: not a regular file"},
-	    {"audio_ovstream_folder.ogg", "audio_ovstream_folder.ogg: not a regular file"},
-	    {surround.c_str(), "audio_ovstream_surround.ogg: 3 channels not supported (1 or 2)"},
-	    {six.c_str(), "audio_ovstream_six.ogg: 6 channels not supported (1 or 2)"},
-	    {fast.c_str(),
-	     "audio_ovstream_fast.ogg: rate of 1000000 Hz not supported (8000 to 192000)"},
+	    {nullptr, "no file name"},
+	    {"audio_ovstream_missing.ogg", "No such file or directory"},
+	    {"audio_ovstream_text.ogg", "not Ogg Vorbis"},
+	    {"audio_ovstream_fifo.ogg", "not a regular file"},
+	    {"audio_ovstream_folder.ogg", "not a regular file"},
+	    {surround.c_str(), "3 channels not supported (1 or 2)"},
+	    {six.c_str(), "6 channels not supported (1 or 2)"},
+	    {fast.c_str(), "rate of 1000000 Hz not supported (8000 to 192000)"},
 	};
 	AudioStreamBuffer buf;
 	for(const auto &c : cases) {
-		SCOPED_TRACE(c.message);
+		SCOPED_TRACE(c.reason);
 		OggVorbisStream stream;
 		CaptureStderr();
 		EXPECT_FALSE(open_in_time(stream, c.fname));
-		EXPECT_EQ(GetCapturedStderr(),
-		          std::string("failed to open ogg/vorbis stream: ") + c.message + "\n");
+		// the one line a failed open prints, its reason only on request
+		EXPECT_EQ(GetCapturedStderr(), std::string("failed to open ogg/vorbis stream: ") +
+		                                   (c.fname ? c.fname : "<not found>") + "\n");
+		EXPECT_EQ(stream.failure_reason(), c.reason);
 
 		stream.rewind();
 		EXPECT_FALSE(stream.more_samples(&buf));
@@ -138,6 +140,9 @@ TEST(OggVorbisStream, FailedOpenLeavesTheStreamClosed)
 		stream.stop();
 		EXPECT_EQ(GetCapturedStdout(), "");
 		EXPECT_EQ(GetCapturedStderr(), "failed to play audio track.\n");
+
+		ASSERT_TRUE(stream.open(good.c_str()));
+		EXPECT_EQ(stream.failure_reason(), "") << "an open that works clears the reason";
 	}
 }
 

@@ -162,10 +162,10 @@ TEST(Program, MissingOrBrokenDataFileStopsTheStart)
 	     "libpng error: unexpected end of data\n"
 	     "failed to load image: data/pumpkin_mask_blured.png: unexpected end of data\n"},
 	    {"data/duskmoor.ogg", nullptr,
-	     "failed to open ogg/vorbis stream: data/duskmoor.ogg: No such file or directory\n"
+	     "failed to open ogg/vorbis stream: data/duskmoor.ogg\n"
 	     "failed to open music\n"},
 	    {"data/duskmoor.ogg", "OggS but not really\n",
-	     "failed to open ogg/vorbis stream: data/duskmoor.ogg: not Ogg Vorbis\n"
+	     "failed to open ogg/vorbis stream: data/duskmoor.ogg\n"
 	     "failed to open music\n"},
 	};
 	for(const Case &c : cases) {
@@ -231,7 +231,7 @@ TEST(Program, UnusableDataFileIsNamedAndStopsTheStart)
 	    {"data/pumpkin_mask_blured.png", make_fifo,
 	     "failed to load image: data/pumpkin_mask_blured.png: not a regular file\n"},
 	    {"data/duskmoor.ogg", make_fifo,
-	     "failed to open ogg/vorbis stream: data/duskmoor.ogg: not a regular file\n"
+	     "failed to open ogg/vorbis stream: data/duskmoor.ogg\n"
 	     "failed to open music\n"},
 	    {"data/grass02.jpg", save_wide_image,
 	     "failed to load image: data/grass02.jpg: 16400 x 8 pixels, too large for a texture\n"},

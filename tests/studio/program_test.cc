@@ -175,7 +175,12 @@ TEST_F(Studio, StartsOnlyWithGoodOptionsAndItsData)
 	     "holds data/ and sdr/\n"},
 	    {{"-w"}, "data/grass02.jpg", 1, "failed to load image: data/grass02.jpg: no such file\n"},
 	    {{"-w"}, "sdr/spot.p.glsl", 1, "failed to open shader sdr/spot.p.glsl"},
-	    {{"-w"}, "data/duskmoor.ogg", 1, "failed to open music\n"},
+	    {{"-w"},
+	     "data/duskmoor.ogg",
+	     1,
+	     "failed to open ogg/vorbis stream: data/duskmoor.ogg\nfailed to open music\n"
+	     "gourdfall-studio: cannot open the soundtrack data/duskmoor.ogg: No such file or "
+	     "directory\n"},
 	};
 	for(const auto &c : cases) {
 		fs::path dir = make_studio_dir("studio_start");
