@@ -20,6 +20,17 @@ static const char *const show_inputs[] = {
     "data/grass02.jpg", "data/pumpkin_mask_blured.png", "data/duskmoor.ogg",
 };
 
+std::string data_folder_hint()
+{
+	struct stat st;
+	for(const char *folder : {"data", "sdr"}) {
+		if(stat(folder, &st) != 0 || !S_ISDIR(st.st_mode)) {
+			return "; run from the folder that holds data/ and sdr/";
+		}
+	}
+	return "";
+}
+
 const char *show_input_at(const std::string &path)
 {
 	struct stat out;
@@ -147,12 +158,17 @@ static bool left_by_a_capture(const char *name)
 	return true;
 }
 
-// mkdir -p: each missing folder on the way
-static bool make_folders(const std::string &dir)
+// mkdir -p: each missing folder on the way; *first names the outermost one it made
+static bool make_folders(const std::string &dir, std::string *first)
 {
+	first->clear();
 	for(size_t at = dir.find('/', 1);; at = dir.find('/', at + 1)) {
 		std::string part = dir.substr(0, at);
-		if(mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return false;
+		if(mkdir(part.c_str(), 0777) == 0) {
+			if(first->empty()) *first = part;
+		} else if(errno != EEXIST) {
+			return false;
+		}
 		if(at == std::string::npos) return true;
 	}
 }
@@ -165,7 +181,8 @@ FrameFolder::~FrameFolder()
 bool FrameFolder::open(const std::string &name, bool replace, std::string *error)
 {
 	dir = name;
-	if(!make_folders(dir) || (fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) == -1) {
+	if(!make_folders(dir, &made_from) ||
+	   (fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) == -1) {
 		*error = "cannot make the folder " + dir + ": " +
 		         (errno == ENOTDIR || errno == EEXIST ? "a file of that name is in the way"
 		                                              : strerror(errno));
@@ -176,7 +193,8 @@ bool FrameFolder::open(const std::string &name, bool replace, std::string *error
 		                              : "cannot lock the folder " + dir + ": " + strerror(errno);
 		return false;
 	}
-	return empty_old_frames(replace, error);
+	opened = empty_old_frames(replace, error);
+	return opened;
 }
 
 bool FrameFolder::empty_old_frames(bool replace, std::string *error)
@@ -188,6 +206,7 @@ bool FrameFolder::empty_old_frames(bool replace, std::string *error)
 		*error = "cannot read the folder " + dir + ": " + strerror(errno);
 		return false;
 	}
+	rewinddir(d); // the copy shares the offset an earlier listing left at the end
 	bool ok = true;
 	while(dirent *entry = readdir(d)) {
 		const char *file = entry->d_name;
@@ -206,6 +225,24 @@ bool FrameFolder::empty_old_frames(bool replace, std::string *error)
 	}
 	closedir(d);
 	return ok;
+}
+
+void FrameFolder::remove_made()
+{
+	if(!opened) return; // what is in it is another run's or the user's
+	opened = false;
+	// the folder was empty, or emptied, when it was opened and has been locked since: every
+	// capture's file in it is this run's
+	std::string ignored;
+	empty_old_frames(true, &ignored);
+	close(fd);
+	fd = -1;
+	if(made_from.empty()) return;
+	// rmdir takes only empty folders: anything another program put there stays
+	for(std::string path = dir;; path.erase(path.rfind('/'))) {
+		rmdir(path.c_str());
+		if(path.size() <= made_from.size() || path.rfind('/') == std::string::npos) break;
+	}
 }
 
 int FrameFolder::create(const std::string &file, std::string *error)

@@ -8,6 +8,9 @@
 
 #include <string>
 
+// "; run from the folder that holds data/ and sdr/" when either is missing here, else "".
+std::string data_folder_hint();
+
 // The show's input that `path` is or leads to (through links, hard links or ".."), or null.
 const char *show_input_at(const std::string &path);
 
@@ -42,10 +45,16 @@ class FrameFolder {
 	bool open(const std::string &dir, bool replace, std::string *error);
 	int create(const std::string &name, std::string *error); // a new file's descriptor, or -1
 	const std::string &name() const { return dir; }
+	bool made() const { return !made_from.empty(); } // open made the folder
+	// For a capture that wrote no frame: removes the files made in the folder and the
+	// folders open made, leaving what was there before.
+	void remove_made();
 
   private:
 	std::string dir;
+	std::string made_from; // the outermost folder open made, if it made any
 	int fd = -1;
+	bool opened = false; // locked, and empty of other files of a capture's
 
 	bool empty_old_frames(bool replace, std::string *error);
 };

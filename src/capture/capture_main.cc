@@ -14,6 +14,7 @@
 #include "capture_audio.h"
 #include "capture_context.h"
 #include "capture_encoder.h"
+#include "capture_files.h"
 #include "capture_framebuffer.h"
 #include "capture_jobs.h"
 #include "capture_join.h"
@@ -31,7 +32,6 @@
 #include "demo_world.h"
 #include "dsys.h"
 
-static const std::string data_hint = "run from the folder that holds data/ and sdr/";
 static const char *const script_file = "data/demo.script";
 static const char *const soundtrack_file = "data/duskmoor.ogg";
 
@@ -130,7 +130,7 @@ static int build_and_render(Capture &cap)
 	if(opt.quiet && !notes.hold(&error)) return fail(error);
 	bool built = init_world();
 	notes.release(!built);
-	if(!built) return fail("the show's world could not be built (see above); " + data_hint);
+	if(!built) return fail("the show's world could not be built (see above)" + data_folder_hint());
 	set_projection(opt.width, opt.height);
 	draw_as_in_a_window();
 	// timeline time 0 is show time 0, as it is the live show's first frame
@@ -228,7 +228,7 @@ int main(int argc, char **argv)
 
 	float duration;
 	if(!read_show_length(&duration)) {
-		return fail("cannot read the timeline " + std::string(script_file) + "; " + data_hint);
+		return fail("cannot read the timeline " + std::string(script_file) + data_folder_hint());
 	}
 	CaptureStretch whole = make_stretch(opt.from, opt.to, opt.fps, duration);
 	if(whole.frames == 0) {
@@ -251,8 +251,8 @@ int main(int argc, char **argv)
 
 	SoundtrackReader audio;
 	if(!audio.open(soundtrack_file)) {
-		return fail("cannot decode the soundtrack " + std::string(soundtrack_file) + "; " +
-		            data_hint);
+		return fail("cannot decode the soundtrack " + std::string(soundtrack_file) + ": " +
+		            audio.failure_reason() + data_folder_hint());
 	}
 
 	if(!output.open(whole, stretch, audio.channels(), audio.rate(), &error)) return fail(error);

@@ -65,7 +65,6 @@ const char *capture_usage()
 	return "Usage: gourdfall-capture [options]\n"
 	       "       gourdfall-capture --join SEGMENT... -o FILE\n"
 	       "Renders the show offline, frame by frame, to a video (H.264 + AAC) or PNG frames.\n"
-	       "Run it from the folder that holds data/ and sdr/.\n"
 	       "\n"
 	       "  --fps R        frames per second: a whole number from 1 to 240, or a ratio such\n"
 	       "                 as 30000/1001 or 60000/1001 (default 60)\n"

@@ -47,7 +47,10 @@ CaptureOutput::CaptureOutput(const CaptureOptions &opt)
 {
 }
 
-CaptureOutput::~CaptureOutput() = default;
+CaptureOutput::~CaptureOutput()
+{
+	if(png && !png->wrote_a_frame()) png->remove_output();
+}
 
 bool CaptureOutput::check(std::string *error, int *status) const
 {
@@ -97,13 +100,14 @@ bool CaptureOutput::open(const CaptureStretch &whole_stretch, const CaptureStret
 		sink_.reset(encoder = new FfmpegEncoder);
 		return true;
 	case OutputKind::png_frames: {
-		auto png = std::make_unique<PngFrameWriter>();
+		auto writer = std::make_unique<PngFrameWriter>();
 		// a segment's frames are numbered as in the whole stretch, and its sound comes once
 		bool segment = opt.segments > 0;
-		bool ok = png->start(name_, opt.force, opt.width, opt.height, segment ? 0 : channels, rate,
-		                     stretch.first);
-		if(!ok) *error = png->error();
-		sink_ = std::move(png);
+		bool ok = writer->start(name_, opt.force, opt.width, opt.height, segment ? 0 : channels,
+		                        rate, stretch.first);
+		if(!ok) *error = writer->error();
+		png = writer.get();
+		sink_ = std::move(writer);
 		return ok;
 	}
 	}
@@ -152,6 +156,9 @@ std::string CaptureOutput::left_after_failure(long frames) const
 	case OutputKind::stream:
 		return "the stream on standard output is not whole";
 	case OutputKind::png_frames:
+		if(!png || !png->wrote_a_frame()) {
+			return name_ + (png && png->made_folder() ? " was not made" : " is left as it was");
+		}
 		return std::to_string(frames) + " frames written to " + name_;
 	}
 	return name_;

@@ -13,6 +13,7 @@
 #include "capture_timing.h"
 
 class FfmpegEncoder;
+class PngFrameWriter;
 
 enum class OutputKind {
 	video,      // a file through ffmpeg, its container from the name: MP4, MOV or Matroska
@@ -24,7 +25,7 @@ enum class OutputKind {
 class CaptureOutput {
   public:
 	explicit CaptureOutput(const CaptureOptions &opt);
-	~CaptureOutput();
+	~CaptureOutput(); // a folder of frames that got none goes, with what was made in it
 
 	OutputKind kind() const { return kind_; }
 	const std::string &name() const { return name_; } // the file or folder, as the user wrote it
@@ -52,6 +53,7 @@ class CaptureOutput {
 	OutputFile file; // for the kinds that write one file; outlives ffmpeg, declared first
 	std::unique_ptr<FrameSink> sink_;
 	FfmpegEncoder *encoder = nullptr; // the sink, for a video: started late
+	PngFrameWriter *png = nullptr;    // the sink, for PNG frames
 	int channels = 0, rate = 0;
 	CaptureStretch whole = {0, 60, 0}, stretch = {0, 60, 0};
 };

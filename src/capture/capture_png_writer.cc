@@ -28,7 +28,7 @@ bool PngFrameWriter::start(const std::string &dir, bool replace, int w, int h, i
 	}
 	width = w;
 	height = h;
-	frames = first;
+	frames = first_frame = first;
 
 	if(!folder.open(dir, replace, &error_)) return false;
 	if(channels) {
@@ -141,6 +141,12 @@ bool PngFrameWriter::write_audio(const short *pcm, long pcm_frames)
 		return false;
 	}
 	return true;
+}
+
+void PngFrameWriter::remove_output()
+{
+	finish();
+	folder.remove_made();
 }
 
 bool PngFrameWriter::finish()

@@ -27,6 +27,10 @@ class PngFrameWriter : public FrameSink {
 	bool write_frame(const unsigned char *rgba) override;
 	bool write_audio(const short *pcm, long frames) override;
 	bool finish() override; // after every frame handed over is on disk
+	bool wrote_a_frame() const { return frames > first_frame; }
+	bool made_folder() const { return folder.made(); }
+	// For a capture that failed before its first frame: removes what start made.
+	void remove_output();
 
   private:
 	struct Frame {
@@ -36,7 +40,7 @@ class PngFrameWriter : public FrameSink {
 
 	FrameFolder folder;
 	int width = 0, height = 0;
-	long frames = 0;
+	long frames = 0, first_frame = 0;
 	SNDFILE *wav = nullptr;
 
 	std::vector<std::thread> encoders;

@@ -268,6 +268,8 @@ TEST(Capture, BadOptionsAreRefusedWithStatusTwoBeforeAnyWork)
 	RunResult help = run_capture(dir, {"--help"});
 	EXPECT_EQ(help.status, 0);
 	EXPECT_NE(help.out.find("Usage: gourdfall-capture [options]"), std::string::npos);
+	// the installed capture runs from its data wherever it is started: only failures say where
+	EXPECT_EQ(help.out.find("data/"), std::string::npos) << help.out;
 }
 
 TEST(Capture, FailuresGiveAClearMessageAndStatusOne)
@@ -294,15 +296,29 @@ TEST(Capture, FailuresGiveAClearMessageAndStatusOne)
 		args.insert(args.end(), extra.begin(), extra.end());
 		return args;
 	};
+	const char *folder_hint = "run from the folder";
 	const Case cases[] = {
+	    // the reason on a line of the capture's own; the hint only where a folder is missing
 	    {"no soundtrack", [](const fs::path &d) { fs::remove(d / "data/duskmoor.ogg"); }, short_mp4,
-	     no_display,
-	     "cannot decode the soundtrack data/duskmoor.ogg; run from the folder that holds data/ and "
-	     "sdr/"},
+	     no_display, "cannot decode the soundtrack data/duskmoor.ogg: No such file or directory\n",
+	     0, folder_hint},
+	    {"soundtrack not Ogg Vorbis",
+	     [](const fs::path &d) { write_file(d / "data/duskmoor.ogg", "OggS but not really\n"); },
+	     short_mp4, no_display, "cannot decode the soundtrack data/duskmoor.ogg: not Ogg Vorbis\n",
+	     0, folder_hint},
 	    {"no timeline", [](const fs::path &d) { fs::remove(d / "data/demo.script"); }, short_mp4,
-	     no_display, "cannot read the timeline data/demo.script"},
+	     no_display, "cannot read the timeline data/demo.script\n", 0, folder_hint},
+	    {"no data folder", [](const fs::path &d) { fs::remove_all(d / "data"); }, short_mp4,
+	     no_display,
+	     "cannot read the timeline data/demo.script; run from the folder that holds data/ and "
+	     "sdr/\n"},
 	    {"no terrain image", [](const fs::path &d) { fs::remove(d / "data/grass02.jpg"); },
-	     short_mp4, no_display, "the show's world could not be built (see above)"},
+	     short_mp4, no_display, "the show's world could not be built (see above)\n", 0,
+	     folder_hint},
+	    {"no shader folder", [](const fs::path &d) { fs::remove_all(d / "sdr"); }, short_mp4,
+	     no_display,
+	     "the show's world could not be built (see above); run from the folder that holds data/ "
+	     "and sdr/\n"},
 	    {"no such folder", nullptr, with({"-o", "nowhere/out.mp4"}), no_display,
 	     "cannot write nowhere/out.mp4: No such file or directory"},
 	    {"output is a folder", [](const fs::path &d) { fs::create_directories(d / "taken.mp4"); },
@@ -371,6 +387,65 @@ TEST(Capture, FailuresGiveAClearMessageAndStatusOne)
 		if(c.unsaid) {
 			EXPECT_EQ(res.err.find(c.unsaid), std::string::npos) << c.name << "\n" << res.err;
 		}
+	}
+}
+
+// A capture that fails before its first frame takes back what it made: the folders it
+// made, its audio.wav; what was there before stays. Once the fault is mended, the same
+// command runs.
+TEST(Capture, FailureBeforeTheFirstFrameLeavesNothingBehind)
+{
+	struct Case {
+		const char *name;
+		std::function<void(const fs::path &)> prepare;
+		std::vector<std::string> args;
+		std::vector<std::string> left; // every path under the scratch folder's out/ after it
+	};
+	const std::vector<std::string> png = {"--size", "64x36", "--to", "0.05"};
+	auto with = [&](std::vector<std::string> extra) {
+		std::vector<std::string> args = png;
+		args.insert(args.end(), extra.begin(), extra.end());
+		return args;
+	};
+	auto mkdir_out = [](const fs::path &d) { fs::create_directories(d / "out"); };
+	auto out_with_notes = [](const fs::path &d) {
+		fs::create_directories(d / "out");
+		write_file(d / "out/notes.txt", "mine\n");
+	};
+	const Case cases[] = {
+	    {"new folders", nullptr, with({"--png", "out/frames/a"}), {}},
+	    {"an empty folder", mkdir_out, with({"--png", "out"}), {"out"}},
+	    {"a new folder in one", mkdir_out, with({"--png", "out/frames"}), {"out"}},
+	    {"a folder with a file of the user's",
+	     out_with_notes,
+	     with({"--force", "--png", "out"}),
+	     {"out", "out/notes.txt"}},
+	};
+	for(const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		fs::path dir = make_scratch_dir("failed_early");
+		fs::remove_all(dir / "out");
+		if(c.prepare) c.prepare(dir);
+		std::string shader = read_text(dir / "sdr/spot.p.glsl");
+		write_file(dir / "sdr/spot.p.glsl", "void main() { this is not glsl }\n");
+		RunResult res = run_capture(dir, c.args);
+		EXPECT_EQ(res.status, 1) << res.err;
+		EXPECT_NE(res.err.find("gourdfall-capture: the show's world could not be built (see "
+		                       "above)\n"),
+		          std::string::npos)
+		    << res.err;
+		std::vector<std::string> left;
+		for(const auto &entry : fs::recursive_directory_iterator(dir)) {
+			std::string name = entry.path().lexically_relative(dir).string();
+			if(name.rfind("out", 0) == 0) left.push_back(name);
+		}
+		std::sort(left.begin(), left.end());
+		EXPECT_EQ(left, c.left);
+
+		write_file(dir / "sdr/spot.p.glsl", shader);
+		res = run_capture(dir, c.args);
+		EXPECT_EQ(res.status, 0) << res.err;
+		EXPECT_EQ(count_frames(dir / c.args.back()), 3);
 	}
 }
 
