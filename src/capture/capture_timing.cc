@@ -37,6 +37,13 @@ CaptureStretch CaptureStretch::segment(int k, int n) const
 	return {from, fps, end - begin, first + begin};
 }
 
+// Seconds in whole nanoseconds: a time typed in decimals is exact there, as it is not in
+// binary (26.9 + 12/60 falls below 27.1 as doubles).
+static long long nanoseconds(double seconds)
+{
+	return std::llround(seconds * 1e9);
+}
+
 CaptureStretch make_stretch(double from, double to, FrameRate fps, float duration)
 {
 	CaptureStretch stretch = {from, fps, 0};
@@ -46,9 +53,11 @@ CaptureStretch make_stretch(double from, double to, FrameRate fps, float duratio
 	double end = std::min(limit, (double)duration);
 	if(!(from < end)) return stretch;
 
+	// frame k is before the limit when k * den / num < limit - from, in whole numbers
+	__int128 room = (__int128)(nanoseconds(limit) - nanoseconds(from)) * fps.num;
 	auto drawn = [&](long k) {
 		// the timeline stops at the first update whose time reaches its duration
-		return from + (double)(k * fps.den) / fps.num < limit &&
+		return (__int128)k * fps.den * 1000000000 < room &&
 		       dsys_msec_to_dtime(stretch.frame_msec(k)) < duration;
 	};
 	// the count the arithmetic gives, then exact at the edge, where rounding decides

@@ -33,9 +33,11 @@ struct CaptureStretch {
 	CaptureStretch segment(int k, int n) const;
 };
 
-// The frames before `to` (seconds; below 0: no limit) that the timeline, `duration`
-// seconds long, still runs for: the frame function draws nothing once it has run out.
-// Found without walking the frames, so that any `from` gives an answer at once.
+// The frames strictly before `to` (seconds; below 0: no limit) that the timeline, `duration`
+// seconds long, still runs for: the frame function draws nothing once it has run out. A
+// frame that falls on `to` is decided on the frame grid in whole numbers, so a stretch of
+// 0.2 s at 60 fps holds 12 frames whatever binary makes of its ends. Found without
+// walking the frames, so that any `from` gives an answer at once.
 CaptureStretch make_stretch(double from, double to, FrameRate fps, float duration);
 
 #endif

@@ -137,6 +137,36 @@ TEST(CaptureTiming, StretchEndsAtToOrWhereTheTimelineRunsOut)
 	}
 }
 
+// Stretches that end exactly on the frame grid: the frame at `to` is not drawn, though
+// from + k / fps lands just below `to` in binary for every one of these.
+TEST(CaptureTiming, FrameOnToIsNotDrawn)
+{
+	struct Case {
+		double from, to;
+		FrameRate fps;
+		long frames; // (to - from) * fps, worked out in decimals
+	};
+	const Case cases[] = {
+	    {26.9, 27.1, 60, 12},
+	    {0.7, 0.9, 60, 12},
+	    {1.4, 1.8, 60, 24},
+	    {26.9, 27.1, 30, 6},
+	    {0.7, 0.8, 30, 3},
+	    {1.4, 1.6, 30, 6},
+	    {0.09, 0.34, 24, 6},
+	    {0.21, 0.335, 24, 3},
+	    {0.36, 1.36, 24, 24},
+	    // 1001/30000 s a frame
+	    {0.1, 0.9008, {30000, 1001}, 24},
+	    {0.2, 1.201, {30000, 1001}, 30},
+	    {0.2, 10.21, {30000, 1001}, 300},
+	};
+	for(const Case &c : cases) {
+		EXPECT_EQ(make_stretch(c.from, c.to, c.fps, 108.0f).frames, c.frames)
+		    << c.from << " to " << c.to << " at " << c.fps.text();
+	}
+}
+
 TEST(CaptureTiming, SoundSamplesTileTheFramesExactly)
 {
 	for(double from : {0.0, 3.3, 107.95}) {
