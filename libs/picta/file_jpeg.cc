@@ -1,5 +1,6 @@
 // JPEG module on libjpeg (version 62 API): RGB24 in and out, quality 75 on writing; libjpeg's
-// errors jump back here instead of ending the process.
+// errors jump back here instead of ending the process, and so do its warnings that the data
+// ends early or is corrupt.
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +40,7 @@ const J_COLOR_SPACE rgba_color_space = JCS_RGB; // never asked for: RGBA32 is co
 struct error_mgr {
 	jpeg_error_mgr pub;
 	jmp_buf jump;
+	void (*warn)(j_common_ptr, int); // libjpeg's own emit_message
 };
 
 // prints libjpeg's message, keeps it as the reason and hands control back to the module
@@ -49,6 +51,32 @@ void error_exit(j_common_ptr cinfo)
 	(*cinfo->err->format_message)(cinfo, msg);
 	img_fail("%s", msg);
 	longjmp(((error_mgr *)cinfo->err)->jump, 1);
+}
+
+// libjpeg's warnings that the picture is not the file's: it ends early (the rest decodes
+// grey) or its data is damaged (rows come out garbled)
+bool is_damage(int code)
+{
+	switch(code) {
+	case JWRN_JPEG_EOF:
+	case JWRN_HIT_MARKER:
+	case JWRN_EXTRANEOUS_DATA:
+	case JWRN_HUFF_BAD_CODE:
+	case JWRN_MUST_RESYNC:
+#if JPEG_LIB_VERSION >= 70 || defined(C_ARITH_CODING_SUPPORTED) || defined(D_ARITH_CODING_SUPPORTED)
+	case JWRN_ARITH_BAD_CODE:
+#endif
+		return true;
+	default:
+		return false;
+	}
+}
+
+// a damaged file fails the load like an error; other warnings stay warnings
+void emit_message(j_common_ptr cinfo, int msg_level)
+{
+	if(msg_level == -1 && is_damage(cinfo->err->msg_code)) error_exit(cinfo);
+	((error_mgr *)cinfo->err)->warn(cinfo, msg_level);
 }
 
 struct source_mgr {
@@ -69,6 +97,8 @@ boolean fill_input_buffer(j_decompress_ptr cinfo)
 	size_t got = src->io->read(src->buf, source_buf_size, src->io->uptr);
 	if(got == 0) {
 		if(src->start_of_file) return FALSE;
+		// libjpeg's own sources warn here too: the file ended before its end-of-image marker
+		WARNMS(cinfo, JWRN_JPEG_EOF);
 		// a fake end-of-image marker lets decoding finish with what was received
 		src->buf[0] = 0xff;
 		src->buf[1] = JPEG_EOI;
@@ -104,6 +134,8 @@ int decode(img_pixmap *img, img_io *io, img_fmt fmt)
 
 	cinfo.err = jpeg_std_error(&err.pub);
 	err.pub.error_exit = error_exit;
+	err.warn = err.pub.emit_message;
+	err.pub.emit_message = emit_message;
 	if(setjmp(err.jump)) {
 		free(rows);
 		jpeg_destroy_decompress(&cinfo);

@@ -203,6 +203,10 @@ TEST(Program, UnusableDataFileIsNamedAndStopsTheStart)
 		fs::create_directory(path);
 	};
 	auto make_empty = [](const fs::path &path) { write_file(path, ""); };
+	auto cut_to_a_third = [](const fs::path &path) {
+		std::string bytes = read_text(path);
+		write_file(path, bytes.substr(0, bytes.size() / 3));
+	};
 	auto make_fifo = [](const fs::path &path) {
 		fs::remove(path);
 		ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
@@ -218,6 +222,10 @@ TEST(Program, UnusableDataFileIsNamedAndStopsTheStart)
 	    {"sdr/spot.p.glsl", make_dir, "failed to open shader sdr/spot.p.glsl: Is a directory\n"},
 	    {"data/grass02.jpg", make_dir,
 	     "failed to load image: data/grass02.jpg: not a regular file\n"},
+	    // libjpeg only warns of it, but the rest of the picture would be grey
+	    {"data/grass02.jpg", cut_to_a_third,
+	     "Premature end of JPEG file\n"
+	     "failed to load image: data/grass02.jpg: Premature end of JPEG file\n"},
 	    {"data/pumpkin_mask_blured.png", make_empty,
 	     "failed to load image: data/pumpkin_mask_blured.png: unrecognised format\n"},
 	    // a FIFO nobody writes to, at each path that needs a regular file: opened without

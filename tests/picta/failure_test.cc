@@ -93,9 +93,16 @@ TEST(Failure, DecoderReasonsAreTheirOwnText)
 	std::string bad_crc = png;
 	bad_crc[29] ^= 0x55; // the IHDR checksum
 	pixmap_holder src(16, 16, IMG_FMT_RGB24);
+	for(int i = 0; i < 16 * 16 * 3; i++)
+		src.bytes()[i] = (unsigned char)(i * 97 % 251); // enough detail for a long scan
 	std::string jpeg = write_memory(&src.img, "mem.jpg");
 	ASSERT_GT(jpeg.size(), 200u);
 	std::string bad_jpeg = jpeg.substr(0, 20) + std::string(200, '\x11');
+	// the pixels' data starts after the start-of-scan marker's header of 14 bytes
+	size_t scan = jpeg.find("\xff\xda") + 14;
+	ASSERT_LT(scan + 40, jpeg.size());
+	std::string stray_marker = jpeg;
+	stray_marker.replace(scan + 10, 2, "\xff\xd0"); // a restart marker in a file without them
 	struct {
 		const char *what;
 		std::string file, prefix, contains;
@@ -103,6 +110,9 @@ TEST(Failure, DecoderReasonsAreTheirOwnText)
 	    {"truncated PNG", png.substr(0, png.size() / 2), "libpng error: ", ""},
 	    {"PNG with a broken checksum", bad_crc, "libpng error: ", "CRC"},
 	    {"JPEG with garbage after its header", bad_jpeg, "", ""},
+	    // libjpeg only warns of these, and decodes grey or garbled rows
+	    {"JPEG cut in its pixels", jpeg.substr(0, scan + 20), "", "Premature end of JPEG file"},
+	    {"JPEG with corrupt pixel data", stray_marker, "", "Corrupt JPEG data"},
 	};
 	for(auto &c : cases) {
 		SCOPED_TRACE(c.what);
@@ -113,6 +123,24 @@ TEST(Failure, DecoderReasonsAreTheirOwnText)
 		EXPECT_EQ(reason, last_line_after(messages, c.prefix)) << messages;
 		EXPECT_NE(reason.find(c.contains), std::string::npos) << reason;
 	}
+}
+
+// A warning about a header detail leaves the pixels whole: the JPEG loads, and libjpeg's
+// warning is printed as it is.
+TEST(Failure, JpegWarningsThatKeepThePictureLoad)
+{
+	std::string d = fresh_dir();
+	pixmap_holder src(8, 8, IMG_FMT_RGB24);
+	std::string jpeg = write_memory(&src.img, "mem.jpg");
+	ASSERT_EQ(jpeg.compare(6, 5, std::string("JFIF\0", 5)), 0);
+	jpeg[11] = 2; // JFIF version 2.01, which libjpeg does not know
+	write_file(d + "future.jpg", jpeg);
+	pixmap_holder p;
+	testing::internal::CaptureStderr();
+	EXPECT_EQ(img_load(&p.img, (d + "future.jpg").c_str()), 0);
+	EXPECT_EQ(testing::internal::GetCapturedStderr(),
+	          "Warning: unknown JFIF revision number 2.01\n");
+	EXPECT_EQ(p.img.width, 8);
 }
 
 // the suffix picks the writer; names none can write fail silently, with the suffix as reason
