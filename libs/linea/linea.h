@@ -20,10 +20,9 @@
 #include "basis.h"
 #include "ray.h"
 
-// A template that deduces nothing, so it never stands in a user's way: where C++20's
-// std::lerp is visible too (using namespace std) the standard one wins instead of the call
-// being ambiguous, and a program's own lerp(float, float, float) is an overload of it.
-template <typename = void> inline scalar_t lerp(scalar_t a, scalar_t b, scalar_t t)
+// One plain function, so &lerp names it. Beside C++20's std::lerp (using namespace std)
+// an unqualified call is resolved against std's overloads: write ::lerp for this one.
+inline scalar_t lerp(scalar_t a, scalar_t b, scalar_t t)
 {
 	return a + (b - a) * t;
 }

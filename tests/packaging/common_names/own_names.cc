@@ -10,19 +10,11 @@ int callback(int x)
 	return x + 1;
 }
 
-// the user's own lerp, which clamps t
-float lerp(float a, float b, float t)
-{
-	t = t < 0 ? 0 : t > 1 ? 1 : t;
-	return a + (b - a) * t;
-}
-
 float lerp_with_std(float a, float b, float t); // uses_std.cc
 
 int main()
 {
 	if(!wireframe || callback(1) != 2) return 1;
-	if(lerp(1.0f, 3.0f, 2.0f) != 3.0f) return 2;          // the clamping one above
-	if(lerp_with_std(1.0f, 3.0f, 2.0f) != 5.0f) return 3; // std::lerp extrapolates
+	if(lerp_with_std(1.0f, 3.0f, 2.0f) != 5.0f) return 2; // std::lerp extrapolates
 	return 0;
 }

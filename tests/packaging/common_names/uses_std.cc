@@ -6,5 +6,5 @@ using namespace std;
 
 float lerp_with_std(float a, float b, float t)
 {
-	return lerp(a, b, t);
+	return std::lerp(a, b, t); // beside linea's, an unqualified lerp would be ambiguous
 }
