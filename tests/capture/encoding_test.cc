@@ -182,11 +182,15 @@ TEST(CaptureEncoding, PresetsProbeAsPromised)
 		auto video = probe(dir / "clip.mp4", "v:0"), audio = probe(dir / "clip.mp4", "a:0");
 		EXPECT_EQ(video["codec_name"], "h264") << what;
 		EXPECT_EQ(video["profile"], c.profile) << what;
-		if(c.level) EXPECT_EQ(video["level"], c.level) << what;
+		if(c.level) {
+			EXPECT_EQ(video["level"], c.level) << what;
+		}
 		EXPECT_EQ(video["pix_fmt"], "yuv420p") << what;
 		EXPECT_EQ(video["avg_frame_rate"], "30/1") << what; // constant frame rate
 		EXPECT_EQ(video["nb_read_frames"], "30") << what;
-		if(c.bitrate) EXPECT_NEAR(number(video, "bit_rate"), c.bitrate, c.bitrate * 0.15) << what;
+		if(c.bitrate) {
+			EXPECT_NEAR(number(video, "bit_rate"), c.bitrate, c.bitrate * 0.15) << what;
+		}
 		EXPECT_EQ(audio["codec_name"], "aac") << what;
 		EXPECT_EQ(audio["profile"], "LC") << what;
 		std::string bytes = read_text(dir / "clip.mp4");

@@ -192,7 +192,8 @@ TEST_F(MeshData, CopiesOwnTheirBuffers)
 		MeshProbe assigned;
 		fill_positions(assigned, 3);
 		assigned = src;
-		assigned = assigned;
+		MeshProbe &itself = assigned; // through a reference: clang warns of a plain self-assignment
+		assigned = itself;
 		EXPECT_EQ(assigned.floats(MESH_ATTR_VERTEX), src.floats(MESH_ATTR_VERTEX));
 
 		// changing the copy leaves the source alone
