@@ -123,15 +123,29 @@ TEST(Jpeg, CorruptFilesFailWithoutEndingTheProcess)
 	EXPECT_EQ(p.img.pixels, nullptr);
 }
 
-TEST(Jpeg, FileCutInTheImageDataDecodesWhatArrived)
+// A file cut in its image data would decode grey from the cut on: it fails with libjpeg's
+// warning as the reason. The whole file loads without a word.
+TEST(Jpeg, FileCutInTheImageDataFails)
 {
 	pixmap_holder src(64, 64, IMG_FMT_RGB24, gradient(64, 64).data());
 	std::string good = write_memory(&src.img, "mem.jpg");
-	pixmap_holder p;
-	std::string messages;
-	EXPECT_EQ(read_memory_capture(good.substr(0, good.size() * 2 / 3), &p.img, &messages), 0);
-	EXPECT_EQ(p.img.width, 64);
-	EXPECT_NE(messages.find("premature end"), std::string::npos) << messages;
+	struct {
+		std::string file;
+		int result;
+		const char *messages;
+	} cases[] = {
+	    {good.substr(0, good.size() * 2 / 3), -1, "Premature end of JPEG file\n"},
+	    {good, 0, ""},
+	};
+	for(auto &c : cases) {
+		pixmap_holder p;
+		std::string messages;
+		EXPECT_EQ(read_memory_capture(c.file, &p.img, &messages), c.result) << c.file.size();
+		EXPECT_EQ(messages, c.messages);
+		if(c.result == -1) {
+			EXPECT_STREQ(img_failure_reason(), "Premature end of JPEG file");
+		}
+	}
 }
 
 TEST(Jpeg, ShortWriteFails)
