@@ -17,8 +17,9 @@ cmake --build "$root/build-asan" -j "$jobs"
 tsan_tests="audio_stream_test audio_ovstream_test frame_test program_test capture_program_test studio_program_test"
 cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DGOURDFALL_TSAN=ON -DGOURDFALL_BENCH=OFF
+# $tsan_tests is a list of target names, one word each
 # shellcheck disable=SC2086
 cmake --build "$root/build-tsan" -j "$jobs" --target $tsan_tests
 "$root/scripts/headless.sh" \
     ctest --test-dir "$root/build-tsan" --output-on-failure -j "$jobs" \
-    -R "^($(echo $tsan_tests | tr ' ' '|'))\$"
+    -R "^($(echo "$tsan_tests" | tr ' ' '|'))\$"

@@ -13,7 +13,7 @@ cd "$work"
 case $mode in
 cmake)
     cmake -S "$src/examples" -B build -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_COMPILER="$cxx" \
-        -DGOURDFALL_EXAMPLES="$(echo $libraries | tr ' ' ';')"
+        -DGOURDFALL_EXAMPLES="$(echo "$libraries" | tr ' ' ';')"
     cmake --build build -j2
     bin=build
     ;;
