@@ -22,6 +22,7 @@ pkg-config)
     for library in $libraries; do
         flags=$(pkg-config --cflags --libs "gourdfall-$library")
         echo "$library: $flags"
+        # $flags is pkg-config's compiler and linker options, one word each
         # shellcheck disable=SC2086
         "$cxx" -std=c++17 -o "${library}_example" "$src/examples/${library}_example.cc" $flags
     done
