@@ -10,6 +10,7 @@ format=$(command -v clang-format-14 || command -v clang-format) || {
 }
 
 # one run over all files; each difference is reported as "file:line:col: error: ..."
+# one word per tracked name: none has a blank in it
 # shellcheck disable=SC2046
 report=$("$format" --style=file --dry-run -Werror $(git ls-files '*.cc' '*.h') 2>&1) && exit 0
 files=$(printf '%s\n' "$report" | sed -n 's/^\([^:]*\):[0-9]*:[0-9]*: error:.*/\1/p' | sort -u)
@@ -18,5 +19,5 @@ if [ -z "$files" ]; then
     exit 2
 fi
 echo "not formatted by .clang-format:" >&2
-printf '  %s\n' $files >&2
+printf '%s\n' "$files" | sed 's/^/  /' >&2
 exit 1

@@ -9,6 +9,7 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 if [ $# -eq 0 ]; then
     cd "$root"
+    # one word per tracked name: none has a blank in it
     # shellcheck disable=SC2046
     set -- $(git ls-files 'libs/*.cc' 'libs/*.h' 'src/*.cc' 'src/*.h' 'tools/*.cc' 'tools/*.h' |
         grep -v '^src/capture/\|^src/studio/')

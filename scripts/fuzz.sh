@@ -56,10 +56,11 @@ while read -r bin inputs extra; do
     if [ $# -gt 0 ]; then
         case " $* " in *" $(basename "$bin") "*) ;; *) continue ;; esac
     fi
+    # $extra is the target's further seed folders, one word each
     # shellcheck disable=SC2086
     run_one "$bin" "$inputs" $extra > "$out/findings/$(basename "$bin").summary" &
     pids="$pids $!"
-    if [ "$(echo $pids | wc -w)" -ge "$jobs" ]; then
+    if [ "$(echo "$pids" | wc -w)" -ge "$jobs" ]; then
         for p in $pids; do wait "$p" || failed=1; done
         pids=""
     fi

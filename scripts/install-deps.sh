@@ -11,7 +11,7 @@ libpng-dev zlib1g-dev libjpeg62-turbo-dev
 libgtest-dev libbenchmark-dev libglm-dev libstb-dev
 xvfb xauth xdotool libx11-dev
 libegl-dev ffmpeg libsndfile1-dev
-parallel openssh-server openssh-client rsync
+parallel openssh-server openssh-client rsync shellcheck
 "
 
 missing=""
@@ -31,5 +31,6 @@ fi
 echo "installing:$missing"
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update
+# $missing is a list of package names, one word each
 # shellcheck disable=SC2086
 $SUDO apt-get install -y --no-install-recommends $missing

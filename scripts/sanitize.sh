@@ -1,8 +1,8 @@
 #!/bin/sh
 # Builds and runs the checked test runs: the whole suite under AddressSanitizer with
-# UndefinedBehaviorSanitizer (build-asan/), and the audio, demo, capture and studio tests, the
-# ones with threads of our own, under ThreadSanitizer (build-tsan/). Any report fails the run; the
-# reports that come from the GL driver or OpenAL alone are listed in tests/sanitizers/.
+# UndefinedBehaviorSanitizer (build-asan/), and the tests labelled tsan, the ones with threads
+# of our own, under ThreadSanitizer (build-tsan/). Any report fails the run; the reports that
+# come from the GL driver or OpenAL alone are listed in tests/sanitizers/.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${JOBS:-$(nproc)}
@@ -14,11 +14,8 @@ cmake --build "$root/build-asan" -j "$jobs"
 "$root/scripts/headless.sh" \
     ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs"
 
-tsan_tests="audio_stream_test audio_ovstream_test frame_test program_test capture_program_test studio_program_test"
 cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DGOURDFALL_TSAN=ON -DGOURDFALL_BENCH=OFF
-# shellcheck disable=SC2086
-cmake --build "$root/build-tsan" -j "$jobs" --target $tsan_tests
+cmake --build "$root/build-tsan" -j "$jobs" --target tsan_tests
 "$root/scripts/headless.sh" \
-    ctest --test-dir "$root/build-tsan" --output-on-failure -j "$jobs" \
-    -R "^($(echo $tsan_tests | tr ' ' '|'))\$"
+    ctest --test-dir "$root/build-tsan" --output-on-failure -j "$jobs" -L '^tsan$'

@@ -4,6 +4,11 @@
 find_package(GLUT REQUIRED)
 find_package(Threads REQUIRED)
 
+# show_files: the names of the files the show reads, and its length from its timeline
+add_library(show_files STATIC ${CMAKE_CURRENT_LIST_DIR}/show_files.cc)
+target_link_libraries(show_files PRIVATE dsys)
+gourdfall_public_headers(show_files ${CMAKE_CURRENT_LIST_DIR}/show_files.h)
+
 add_library(demo STATIC
   # global state, start-up options and the allocator setting
   ${CMAKE_CURRENT_LIST_DIR}/demo_state.cc
@@ -19,7 +24,7 @@ add_library(demo STATIC
 # its headers name linea types and hold the engine, timeline and music objects
 target_link_libraries(demo
   PUBLIC gourdfall::linea engine dsys audio
-  PRIVATE procgen gourdfall::picta OpenGL::GL OpenGL::GLU GLEW::GLEW GLUT::GLUT Threads::Threads)
+  PRIVATE show_files procgen gourdfall::picta OpenGL::GL OpenGL::GLU GLEW::GLEW GLUT::GLUT Threads::Threads)
 # not installed: the show is no library, but its consumers (main, tests) see only its headers
 gourdfall_public_headers(demo
   ${CMAKE_CURRENT_LIST_DIR}/demo_state.h

@@ -27,6 +27,7 @@
 #include "rng.h"
 #include "scene.h"
 #include "sdr.h"
+#include "show_files.h"
 
 static const Vector3 pkin_col(0.824f, 0.325f, 0.063f);
 
@@ -211,13 +212,13 @@ bool init_world()
 	glEnable(GL_LIGHTING);
 	glEnable(GL_NORMALIZE);
 
-	if(!(demo = dsys_open("data/demo.script"))) {
+	if(!(demo = dsys_open(show_script_file))) {
 		fprintf(stderr, "failed to load sequencing file\n");
 		return false;
 	}
 	link_ramps();
 
-	if(!(sdr_spot = create_program_load("sdr/default.v.glsl", "sdr/spot.p.glsl"))) {
+	if(!(sdr_spot = create_program_load(show_vertex_shader_file, show_pixel_shader_file))) {
 		return false;
 	}
 
@@ -236,7 +237,7 @@ bool init_world()
 	}
 	SkinPainting painting(skin);
 
-	Image *grass = load_texture_image("data/grass02.jpg");
+	Image *grass = load_texture_image(show_grass_file);
 	if(!grass) {
 		painting.finish();
 		delete skin;
@@ -258,7 +259,7 @@ bool init_world()
 
 	place_small_pumpkins(skin->texture());
 
-	Image *mask = load_texture_image("data/pumpkin_mask_blured.png");
+	Image *mask = load_texture_image(show_mask_file);
 	if(!mask) {
 		return false;
 	}
@@ -276,7 +277,7 @@ bool start_music()
 	}
 
 	music = new OggVorbisStream;
-	if(!music->open("data/duskmoor.ogg")) {
+	if(!music->open(show_music_file)) {
 		fprintf(stderr, "failed to open music\n");
 		return false;
 	}

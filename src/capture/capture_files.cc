@@ -14,11 +14,7 @@
 #include <cstring>
 #include <vector>
 
-// the files the show reads, by the names it reads them under
-static const char *const show_inputs[] = {
-    "data/demo.script", "sdr/default.v.glsl",           "sdr/spot.p.glsl",
-    "data/grass02.jpg", "data/pumpkin_mask_blured.png", "data/duskmoor.ogg",
-};
+#include "show_files.h"
 
 std::string data_folder_hint()
 {
@@ -35,7 +31,7 @@ const char *show_input_at(const std::string &path)
 {
 	struct stat out;
 	if(stat(path.c_str(), &out) != 0) return nullptr;
-	for(const char *input : show_inputs) {
+	for(const char *input : show_files) {
 		struct stat in;
 		if(stat(input, &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
 			return input;

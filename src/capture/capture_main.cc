@@ -31,9 +31,8 @@
 #include "demo_state.h"
 #include "demo_world.h"
 #include "dsys.h"
+#include "show_files.h"
 
-static const char *const script_file = "data/demo.script";
-static const char *const soundtrack_file = "data/duskmoor.ogg";
 
 static int fail(const std::string &why, int status = 1)
 {
@@ -46,16 +45,6 @@ static std::string number_text(double value)
 	char text[32];
 	snprintf(text, sizeof text, "%.15g", value);
 	return text;
-}
-
-// The show's length, from its timeline, before any heavy work.
-static bool read_show_length(float *duration)
-{
-	dsys_demo *script = dsys_open(script_file);
-	if(!script) return false;
-	*duration = dsys_duration(script);
-	dsys_close(script);
-	return true;
 }
 
 struct Capture {
@@ -129,14 +118,15 @@ static int build_and_render(Capture &cap)
 	std::string error;
 	if(opt.quiet && !notes.hold(&error)) return fail(error);
 	bool built = init_world();
-	notes.release(!built);
+	std::string held = notes.release();
+	if(!built) fwrite(held.data(), 1, held.size(), stderr);
 	if(!built) return fail("the show's world could not be built (see above)" + data_folder_hint());
 	set_projection(opt.width, opt.height);
 	draw_as_in_a_window();
 	// timeline time 0 is show time 0, as it is the live show's first frame
 	dsys_update(demo, dsys_msec_to_dtime(0));
 	if(!cap.audio.skip(cap.stretch.sample_at(0, cap.audio.rate()), &stop_signal) && !stop_signal) {
-		return fail("the soundtrack " + std::string(soundtrack_file) + " gave no samples");
+		return fail("the soundtrack " + std::string(show_music_file) + " gave no samples");
 	}
 	if(stop_signal) {
 		return fail(stopped_by_what() + " before the first frame (" +
@@ -211,7 +201,7 @@ int main(int argc, char **argv)
 
 	if(opt.joining) {
 		long frames;
-		if(!join_segments({opt.join, opt.output, soundtrack_file, "", opt.force, false}, &frames,
+		if(!join_segments({opt.join, opt.output, show_music_file, "", opt.force, false}, &frames,
 		                  &error)) {
 			return fail("--join: " + error);
 		}
@@ -228,7 +218,7 @@ int main(int argc, char **argv)
 
 	float duration;
 	if(!read_show_length(&duration)) {
-		return fail("cannot read the timeline " + std::string(script_file) + data_folder_hint());
+		return fail("cannot read the timeline " + std::string(show_script_file) + data_folder_hint());
 	}
 	CaptureStretch whole = make_stretch(opt.from, opt.to, opt.fps, duration);
 	if(whole.frames == 0) {
@@ -245,13 +235,13 @@ int main(int argc, char **argv)
 	// one capture spread over processes side by side; a stretch of one frame is not split
 	int jobs = (int)std::min<long>(opt.jobs ? opt.jobs : default_jobs(whole), whole.frames);
 	if(!opt.segments && jobs > 1) {
-		return capture_in_jobs(opt, whole, jobs, soundtrack_file, &stop_signal);
+		return capture_in_jobs(opt, whole, jobs, show_music_file, &stop_signal);
 	}
 	CaptureStretch stretch = opt.segments ? whole.segment(opt.segment - 1, opt.segments) : whole;
 
 	SoundtrackReader audio;
-	if(!audio.open(soundtrack_file)) {
-		return fail("cannot decode the soundtrack " + std::string(soundtrack_file) + ": " +
+	if(!audio.open(show_music_file)) {
+		return fail("cannot decode the soundtrack " + std::string(show_music_file) + ": " +
 		            audio.failure_reason() + data_folder_hint());
 	}
 

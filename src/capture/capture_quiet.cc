@@ -2,6 +2,7 @@
 #include "capture_quiet.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,35 +25,31 @@ bool silence_standard_output(std::string *error)
 bool HeldMessages::hold(std::string *error)
 {
 	fflush(stderr);
-	held = tmpfile();
-	saved = held ? dup(STDERR_FILENO) : -1;
-	if(saved == -1 || dup2(fileno(held), STDERR_FILENO) == -1) {
+	memory = memfd_create("held-messages", MFD_CLOEXEC);
+	saved = memory == -1 ? -1 : dup(STDERR_FILENO);
+	if(saved == -1 || dup2(memory, STDERR_FILENO) == -1) {
 		*error = std::string("-q: cannot hold the libraries' notes: ") + strerror(errno);
-		release(false);
+		if(saved != -1) close(saved);
+		if(memory != -1) close(memory);
+		saved = memory = -1;
 		return false;
 	}
 	return true;
 }
 
-void HeldMessages::release(bool show)
+std::string HeldMessages::release()
 {
-	if(saved == -1) {
-		if(held) fclose(held);
-		held = nullptr;
-		return;
-	}
+	std::string text;
+	if(memory == -1) return text;
 	fflush(stderr);
 	dup2(saved, STDERR_FILENO);
 	close(saved);
-	saved = -1;
-	if(show) {
-		rewind(held);
-		char text[4096];
-		size_t got;
-		while((got = fread(text, 1, sizeof text, held)) > 0)
-			fwrite(text, 1, got, stderr);
-		fflush(stderr);
-	}
-	fclose(held);
-	held = nullptr;
+	lseek(memory, 0, SEEK_SET);
+	char buf[4096];
+	ssize_t got;
+	while((got = read(memory, buf, sizeof buf)) > 0)
+		text.append(buf, got);
+	close(memory);
+	saved = memory = -1;
+	return text;
 }

@@ -9,6 +9,7 @@
 #include <GL/glew.h>
 
 #include "capture_framebuffer.h"
+#include "capture_options.h"
 #include "demo_frame.h"
 #include "picta2.h"
 
@@ -21,6 +22,8 @@ std::string grab_file_name(unsigned int msec)
 
 bool grab_frame(unsigned int msec, const std::string &fname, std::string *error)
 {
+	const CaptureOptions capture_defaults; // the grab is the capture's frame at its default size
+	const int grab_width = capture_defaults.width, grab_height = capture_defaults.height;
 	std::vector<unsigned char> rgb((size_t)grab_width * grab_height * 3);
 	{
 		CaptureFramebuffer framebuffer;

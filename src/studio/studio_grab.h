@@ -5,8 +5,6 @@
 
 #include <string>
 
-const int grab_width = 1280, grab_height = 720; // the capture's default size
-
 // A name for the grab of show time msec: "grab_0010000.png" at 10 s.
 std::string grab_file_name(unsigned int msec);
 

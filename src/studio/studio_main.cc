@@ -19,6 +19,7 @@
 #include "demo_world.h"
 #include "dsys.h"
 #include "ovstream.h"
+#include "show_files.h"
 #include "studio_grab.h"
 #include "studio_handoff.h"
 #include "studio_music.h"
@@ -169,16 +170,6 @@ static void studio_special(int key, int, int)
 	}
 }
 
-// The show's length from its timeline, before any window opens.
-static bool read_show_length(float *duration)
-{
-	dsys_demo *script = dsys_open("data/demo.script");
-	if(!script) return false;
-	*duration = dsys_duration(script);
-	dsys_close(script);
-	return true;
-}
-
 int main(int argc, char **argv)
 {
 	StudioOptions opt;
@@ -193,7 +184,8 @@ int main(int argc, char **argv)
 	}
 	float duration;
 	if(!read_show_length(&duration)) {
-		return fail(std::string("cannot read the timeline data/demo.script; ") + data_hint, 1);
+		return fail(std::string("cannot read the timeline ") + show_script_file + "; " + data_hint,
+		            1);
 	}
 	if(opt.at > duration) {
 		char text[96];

@@ -1,6 +1,5 @@
 // Reloading the script, the shader program and the images into the show's world.
 #include "studio_reload.h"
-#include "studio_stderr.h"
 
 #include <malloc.h>
 
@@ -9,6 +8,7 @@
 
 #include <GL/glew.h>
 
+#include "capture_quiet.h"
 #include "demo_state.h"
 #include "demo_world.h"
 #include "dsys.h"
@@ -16,23 +16,19 @@
 #include "object.h"
 #include "scene.h"
 #include "sdr.h"
-
-static const char *const script_file = "data/demo.script";
-static const char *const vertex_file = "sdr/default.v.glsl";
-static const char *const pixel_file = "sdr/spot.p.glsl";
-static const char *const grass_file = "data/grass02.jpg";
-static const char *const mask_file = "data/pumpkin_mask_blured.png";
+#include "show_files.h"
 
 const std::vector<std::string> &reloadable_files()
 {
-	static const std::vector<std::string> files = {script_file, vertex_file, pixel_file, grass_file,
-	                                               mask_file};
+	static const std::vector<std::string> files = {show_script_file, show_vertex_shader_file,
+	                                               show_pixel_shader_file, show_grass_file,
+	                                               show_mask_file};
 	return files;
 }
 
 static bool reload_script()
 {
-	dsys_demo *fresh = dsys_open(script_file);
+	dsys_demo *fresh = dsys_open(show_script_file);
 	if(!fresh) return false;
 	dsys_close(demo);
 	demo = fresh;
@@ -46,9 +42,9 @@ static bool reload_script()
 // with the program (or now, if it does not link).
 static unsigned int build_program()
 {
-	unsigned int vs = load_vertex_shader(vertex_file);
+	unsigned int vs = load_vertex_shader(show_vertex_shader_file);
 	if(!vs) return 0;
-	unsigned int ps = load_pixel_shader(pixel_file);
+	unsigned int ps = load_pixel_shader(show_pixel_shader_file);
 	if(!ps) {
 		free_shader(vs);
 		return 0;
@@ -101,21 +97,26 @@ static bool reload_image(size_t index, const char *fname)
 ShowReloader::Result ShowReloader::reload(const std::string &file)
 {
 	// the shaders are one program: either file's save rebuilds it
-	std::string part = file == vertex_file || file == pixel_file ? "shaders" : file;
-	StderrCopy messages;
+	std::string part =
+	    file == show_vertex_shader_file || file == show_pixel_shader_file ? "shaders" : file;
+	// the libraries report their failures on stderr: the overlay shows the same text
+	HeldMessages messages;
+	std::string not_held;
+	messages.hold(&not_held); // when it cannot, the text goes straight to stderr
 	bool ok;
-	if(file == script_file) {
+	if(file == show_script_file) {
 		ok = reload_script();
 	} else if(part == "shaders") {
 		ok = reload_program();
-	} else if(file == grass_file) {
-		ok = reload_image(0, grass_file);
-	} else if(file == mask_file) {
-		ok = reload_image(2, mask_file);
+	} else if(file == show_grass_file) {
+		ok = reload_image(0, show_grass_file);
+	} else if(file == show_mask_file) {
+		ok = reload_image(2, show_mask_file);
 	} else {
 		return UNCHANGED;
 	}
-	std::string text = messages.finish();
+	std::string text = messages.release();
+	fputs(text.c_str(), stderr);
 	if(!ok) {
 		note(part, text.empty() ? "cannot load " + file : text);
 		return FAILED;
@@ -127,7 +128,7 @@ ShowReloader::Result ShowReloader::reload(const std::string &file)
 	struct mallinfo2 heap = mallinfo2();
 	printf("reloaded %s; GL holds %d programs, %d shaders, %d textures; heap %zu kB in use\n",
 	       file.c_str(), n.programs, n.shaders, n.textures, (heap.uordblks + heap.hblkhd) / 1024);
-	return file == script_file ? SCRIPT : PICTURE;
+	return file == show_script_file ? SCRIPT : PICTURE;
 }
 
 void ShowReloader::note(const std::string &part, const std::string &reason)

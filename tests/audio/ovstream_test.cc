@@ -18,7 +18,6 @@
 #include "matrix.h"
 #include "ogg_fixture.h"
 #include "ovstream.h"
-#include "timer.h"
 #include "wave_capture.h"
 
 using testing::internal::CaptureStderr;
@@ -268,10 +267,10 @@ TEST_F(OggPlayback, LoopRewindsTheFileOnEveryWrap)
 	ASSERT_TRUE(stream.open(make_tone("loop", {2, 44100, frames, 440.0f, 0.5f}).c_str()));
 	CaptureStdout();
 	stream.play(AUDIO_PLAYMODE_LOOP);
-	sleep_msec(600);
+	ASSERT_TRUE(wait_for_mix(wav_name, 0.6));
 	stream.set_volume(0.8f); // the caller's thread meets the playback thread on the source
 	stream.set_pitch(1.0f);
-	sleep_msec(600);
+	ASSERT_TRUE(wait_for_mix(wav_name, 0.6));
 	stream.stop();
 	std::string out = GetCapturedStdout();
 
@@ -292,7 +291,7 @@ TEST_F(OggPlayback, DestroyingAPlayingStreamStopsItFirst)
 	OggVorbisStream *stream = new OggVorbisStream;
 	ASSERT_TRUE(stream->open(make_tone("destroyed", {2, 44100, 44100, 440.0f, 0.5f}).c_str()));
 	stream->play(AUDIO_PLAYMODE_LOOP);
-	sleep_msec(100);
+	ASSERT_TRUE(wait_for_mix(wav_name, 0.1));
 	CaptureStdout();
 	delete stream;
 	EXPECT_EQ(GetCapturedStdout(), "waiting for the music thread to stop\n");

@@ -14,6 +14,7 @@
 #include "stream.h"
 #include "timer.h"
 #include "wave_capture.h"
+#include "wave_clock.h"
 
 using testing::internal::CaptureStderr;
 using testing::internal::CaptureStdout;
@@ -164,7 +165,7 @@ TEST_F(StreamPlayback, StopPrintsOnceAndReturnsAfterTheQueuePlayedOut)
 {
 	ToneStream stream(10 * 44100);
 	stream.play(AUDIO_PLAYMODE_ONCE);
-	sleep_msec(300);
+	ASSERT_TRUE(wait_for_mix(wav_path, 0.3));
 	CaptureStdout();
 	stream.stop();
 	EXPECT_EQ(GetCapturedStdout(), "waiting for the music thread to stop\n");
@@ -181,7 +182,7 @@ TEST_F(StreamPlayback, LoopPrintsOnEveryWrapAndPlaysOnWithoutAGap)
 	ToneStream stream(11025); // a whole number of periods: the wrap keeps the phase
 	CaptureStdout();
 	stream.play(AUDIO_PLAYMODE_LOOP);
-	sleep_msec(1200);
+	ASSERT_TRUE(wait_for_mix(wav_path, 1.2));
 	stream.stop();
 	std::string out = GetCapturedStdout();
 
@@ -237,13 +238,13 @@ TEST_F(StreamPlayback, StopReturnsWithinTheQueueLengthAtAnyPitch)
 		auto stream = std::make_unique<ToneStream>(c.ended_first ? 10 * 1411 : 60 * 44100);
 		stream->halt_at_end = c.ended_first;
 		stream->play(c.ended_first ? AUDIO_PLAYMODE_ONCE : AUDIO_PLAYMODE_LOOP);
-		sleep_msec(300);
+		ASSERT_TRUE(wait_for_mix(wav_path, 0.3));
 		if(!c.ended_first) stream->set_pitch(c.pitch);
-		sleep_msec(100);
+		ASSERT_TRUE(wait_for_mix(wav_path, 0.1));
 
 		CaptureStdout();
 		ToneStream *raw = stream.get();
-		unsigned long start = get_time_msec();
+		WaveClock mixed(wav_path); // stop waits on the mixer, so it is timed on the mixer's clock
 		auto stopped = std::async(std::launch::async, [&] {
 			if(c.by_destructor) {
 				stream.reset();
@@ -251,10 +252,10 @@ TEST_F(StreamPlayback, StopReturnsWithinTheQueueLengthAtAnyPitch)
 				stream->stop();
 			}
 		});
-		bool in_time = stopped.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+		bool in_time = stopped.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
 		if(!in_time) raw->unstick_unguarded();
 		stopped.wait();
-		unsigned long elapsed = get_time_msec() - start;
+		unsigned long elapsed = lrint(mixed.seconds() * 1000);
 		EXPECT_EQ(GetCapturedStdout(), "waiting for the music thread to stop\n");
 
 		EXPECT_TRUE(in_time) << "stop hung";
@@ -270,7 +271,7 @@ TEST_F(StreamPlayback, EmptyStreamPollsUntilStopped)
 {
 	ToneStream stream(0);
 	stream.play(AUDIO_PLAYMODE_ONCE);
-	sleep_msec(200);
+	ASSERT_TRUE(wait_for_mix(wav_path, 0.2));
 	EXPECT_TRUE(stream.is_playing());
 	CaptureStdout();
 	stream.stop();

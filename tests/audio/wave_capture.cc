@@ -9,6 +9,7 @@
 #include "stream.h"
 #include "timer.h"
 #include "wav_file.h"
+#include "wave_clock.h"
 
 static const float noise_floor = 0.01f;
 static const long min_gap = 8; // frames; a sine passes its zero far faster than this
@@ -90,6 +91,11 @@ long count_wraps(const std::string &out, std::string *rest)
 	}
 	*rest = out.substr(pos);
 	return wraps;
+}
+
+bool wait_for_mix(const std::string &wav_path, double secs)
+{
+	return WaveClock(wav_path).wait(secs);
 }
 
 bool wait_until_finished(AudioStream &stream)

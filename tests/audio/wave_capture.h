@@ -32,6 +32,10 @@ ToneSpan measure_tone(const std::vector<float> &x, int rate);
 // The number of "audio stream looping..." lines that open out; the text after them in *rest.
 long count_wraps(const std::string &out, std::string *rest);
 
+// Waits until the device has mixed `secs` more of sound into the WAV, its clock however
+// loaded the machine; false after a minute.
+bool wait_for_mix(const std::string &wav_path, double secs);
+
 // Waits for the playback thread to end by itself; false after 30 s.
 bool wait_until_finished(AudioStream &stream);
 

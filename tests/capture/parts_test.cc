@@ -18,6 +18,7 @@
 #include "capture_encoding.h"
 #include "capture_options.h"
 #include "capture_progress.h"
+#include "capture_quiet.h"
 #include "capture_timing.h"
 
 static bool parse(std::vector<std::string> args, CaptureOptions *opt, std::string *error)
@@ -557,4 +558,30 @@ TEST(CaptureProgress, OnATerminalAShorterLineLeavesNothingOfTheLonger)
 	std::string shown = shown_on_a_terminal(text);
 	EXPECT_EQ(shown.substr(0, shown.find_last_not_of(' ') + 1), last) << text;
 	EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text; // one line, redrawn
+}
+
+// What the libraries print on stderr while held is kept, not shown; released (or gone out
+// of scope), stderr is the real one again.
+TEST(HeldMessages, KeepsWhatWasWrittenAndGivesStandardErrorBack)
+{
+	testing::internal::CaptureStderr(); // the real stderr, as the user would see it
+	std::string kept, error;
+	{
+		HeldMessages held;
+		ASSERT_TRUE(held.hold(&error)) << error;
+		fprintf(stderr, "line: %d, error: %s\n", 3, "expected timestamp t0");
+		fputs("compiling pixel shader... failed\n", stderr);
+		kept = held.release();
+		fputs("after\n", stderr);
+		EXPECT_EQ(held.release(), "") << "released once";
+	}
+	{
+		HeldMessages dropped;
+		ASSERT_TRUE(dropped.hold(&error)) << error;
+		fputs("held, then dropped\n", stderr);
+	}
+	fputs("last\n", stderr);
+	std::string seen = testing::internal::GetCapturedStderr();
+	EXPECT_EQ(kept, "line: 3, error: expected timestamp t0\ncompiling pixel shader... failed\n");
+	EXPECT_EQ(seen, "after\nlast\n");
 }

@@ -13,7 +13,7 @@ cd "$work"
 case $mode in
 cmake)
     cmake -S "$src/examples" -B build -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_COMPILER="$cxx" \
-        -DGOURDFALL_EXAMPLES="$(echo $libraries | tr ' ' ';')"
+        -DGOURDFALL_EXAMPLES="$(echo "$libraries" | tr ' ' ';')"
     cmake --build build -j2
     bin=build
     ;;
@@ -22,6 +22,7 @@ pkg-config)
     for library in $libraries; do
         flags=$(pkg-config --cflags --libs "gourdfall-$library")
         echo "$library: $flags"
+        # $flags is pkg-config's compiler and linker options, one word each
         # shellcheck disable=SC2086
         "$cxx" -std=c++17 -o "${library}_example" "$src/examples/${library}_example.cc" $flags
     done

@@ -12,6 +12,7 @@
 #include "private_screen.h"
 #include "run_program.h"
 #include "wav_file.h"
+#include "wave_clock.h"
 
 namespace fs = std::filesystem;
 
@@ -87,12 +88,12 @@ TEST_F(Installed, ShowRunsFromAnyFolder)
 	ASSERT_GT(screen.server, 0) << "no Xvfb";
 	fs::path dir = elsewhere("show");
 	std::string bin = (prefix / "bin/gourdfall").string();
-	RunResult res = run_program(dir, {bin, "-w"}, 60, [](pid_t pid) {
+	RunResult res = run_program(dir, {bin, "-w"}, 60, [&dir](pid_t pid) {
 		// the launcher execs the show, so the window belongs to this pid
 		std::string find = "timeout 30 xdotool search --sync --onlyvisible --pid " +
 		                   std::to_string(pid) + " --name 'ZRQ Gourdfall' > xdotool.log";
 		ASSERT_EQ(system(find.c_str()), 0);
-		sleep(2);
+		ASSERT_TRUE(WaveClock((dir / "out.wav").string()).wait(2.0));
 		std::string press = "xdotool search --onlyvisible --pid " + std::to_string(pid) +
 		                    " --name 'ZRQ Gourdfall' windowfocus --sync key Escape";
 		EXPECT_EQ(system(press.c_str()), 0);

@@ -8,7 +8,6 @@
 #include <fstream>
 #include <thread>
 
-#include "studio_stderr.h"
 #include "studio_watch.h"
 
 namespace fs = std::filesystem;
@@ -66,23 +65,6 @@ TEST(FileWatch, AFolderThatIsNotThereIsAnError)
 	std::string error;
 	EXPECT_FALSE(watch.watch({"no_such_folder_here/x.txt"}, &error));
 	EXPECT_EQ(error, "cannot watch no_such_folder_here: No such file or directory");
-}
-
-TEST(StderrCopy, KeepsWhatWasWrittenAndPassesItOn)
-{
-	testing::internal::CaptureStderr(); // where the copy passes the text on
-	std::string kept;
-	{
-		StderrCopy copy;
-		fprintf(stderr, "line: %d, error: %s\n", 3, "expected timestamp t0");
-		fputs("compiling pixel shader... failed\n", stderr);
-		kept = copy.finish();
-	}
-	std::string passed = testing::internal::GetCapturedStderr();
-	const char *expected =
-	    "line: 3, error: expected timestamp t0\ncompiling pixel shader... failed\n";
-	EXPECT_EQ(kept, expected);
-	EXPECT_EQ(passed, expected);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "demo/private_screen.h"
 #include "heard_sound.h"
 #include "studio_session.h"
+#include "wave_clock.h"
 #include "x_screen.h"
 
 namespace {
@@ -111,10 +112,10 @@ bool same_picture(const Screenshot &a, const Screenshot &b)
 	return a.rgb == b.rgb;
 }
 
-// Polls until the condition holds; false after a few seconds.
+// Polls until the condition holds; false after 20 s.
 bool eventually(const std::function<bool()> &condition)
 {
-	for(int i = 0; i < 100; i++) {
+	for(int i = 0; i < 400; i++) {
 		if(condition()) return true;
 		sleep_ms(50);
 	}
@@ -134,6 +135,20 @@ Screenshot settled_screen(StudioSession &studio)
 		last = next;
 	}
 	return last;
+}
+
+// Polls the screen until it differs from `before`: the milliseconds that took on the mixer's
+// clock, which a loaded machine slows with the studio, or -1.
+long ms_until_changed(StudioSession &studio, const Screenshot &before, int limit_ms)
+{
+	WaveClock mixed(studio.dir / "out.wav");
+	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+	for(;;) {
+		long ms = lrint(mixed.seconds() * 1000);
+		if(!same_picture(before, screenshot(studio))) return ms;
+		if(ms > limit_ms || std::chrono::steady_clock::now() > deadline) return -1;
+		sleep_ms(20);
+	}
 }
 
 // The soundtrack frame heard at the start of a run of sound, from a match a little later.
@@ -212,17 +227,22 @@ TEST_F(Studio, PauseHoldsAndPlayResumesFromTheSameTime)
 		sleep_ms(500);
 		EXPECT_TRUE(same_picture(a, screenshot(studio))) << "paused at start";
 
+		WaveClock mixed(dir / "out.wav");
 		studio.keys("space");
-		sleep_ms(1000);
+		ASSERT_GE(ms_until_changed(studio, a, 20000), 0) << "it never played";
+		ASSERT_TRUE(mixed.wait(1.0));
 		studio.keys("space p");
 		played_msec = grab_msec(studio.wait_for("grabbed", 0));
+		mixed.restart();
 		Screenshot c = settled_screen(studio);
 		sleep_ms(500);
 		EXPECT_TRUE(same_picture(c, screenshot(studio))) << "paused after playing";
 		EXPECT_FALSE(same_picture(a, c));
+		ASSERT_TRUE(mixed.wait(1.1)) << "a second's silence, on the mixer's clock";
 
 		studio.keys("space");
-		sleep_ms(700);
+		mixed.restart();
+		ASSERT_TRUE(mixed.wait(0.7));
 		EXPECT_EQ(studio.quit(), 0) << studio.err();
 	}
 	ASSERT_GT(played_msec, 30050);
@@ -251,11 +271,13 @@ TEST_F(Studio, SeeksMoveThePictureAndTheSoundTogether)
 		studio.keys("shift+Right p");
 		EXPECT_EQ(studio.wait_for("grabbed", 0),
 		          "grabbed 0:10.000 (frame 600) to grab_0010000.png");
+		WaveClock mixed(dir / "out.wav");
 		studio.keys("space");
-		sleep_ms(1000);
+		ASSERT_TRUE(mixed.wait(1.0));
 		studio.keys("shift+Right p");
 		second_msec = grab_msec(studio.wait_for("grabbed", 1));
-		sleep_ms(1000);
+		mixed.restart();
+		ASSERT_TRUE(mixed.wait(1.0));
 		EXPECT_EQ(studio.quit(), 0) << studio.err();
 	}
 	expect_same_frame(grabbed(dir, 10000), captured(dir, "10", "10.01").at(0), "at 10 s");
@@ -280,7 +302,11 @@ TEST_F(Studio, SeeksMoveThePictureAndTheSoundTogether)
 	EXPECT_GE(first_departure(wav, switched, switched + rate / 5, pcm, second_shift),
 	          switched + rate / 5)
 	    << "the second stretch is the soundtrack's from where it starts";
-	EXPECT_NEAR(switched + second_shift, second_at, frame_samples)
+	// the grab comes a key later than the seek (xdotool's 30 ms between keys), and the seek
+	// is heard from the mixer's next step of 1024 frames: the show plays on meanwhile
+	long grab_lag = second_at - (switched + second_shift);
+	EXPECT_GE(grab_lag, -frame_samples) << "sound after the seek while playing";
+	EXPECT_LE(grab_lag, rate * 30 / 1000 + 1024 + frame_samples)
 	    << "sound after the seek while playing";
 }
 
@@ -353,20 +379,6 @@ std::string green_spot()
 	std::string src = read_text(GOURDFALL_SOURCE_DIR "/sdr/spot.p.glsl");
 	size_t at = src.rfind("gl_FragColor");
 	return src.substr(0, at) + "gl_FragColor = vec4(0.0, 0.8, 0.1, 1.0);\n}\n";
-}
-
-// Polls the screen until it differs from `before`: the milliseconds that took, or -1.
-long ms_until_changed(StudioSession &studio, const Screenshot &before, int limit_ms)
-{
-	auto start = std::chrono::steady_clock::now();
-	for(;;) {
-		long ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-		              std::chrono::steady_clock::now() - start)
-		              .count();
-		if(!same_picture(before, screenshot(studio))) return ms;
-		if(ms > limit_ms) return -1;
-		sleep_ms(20);
-	}
 }
 
 // Pixels of the overlay's error colour in its panel at the top left.

@@ -11,7 +11,6 @@
 #include "audio.h"
 #include "ogg_fixture.h"
 #include "ovstream.h"
-#include "timer.h"
 #include "wave_capture.h"
 
 using testing::internal::CaptureStderr;
@@ -183,17 +182,17 @@ TEST_F(Transport, SeekPlaysOnFromThePlaceAskedAtOnce)
 		EXPECT_NEAR(stream.position(), c.start, 1e-9) << "a stopped stream starts there";
 		CaptureStdout();
 		stream.play(c.mode);
-		sleep_msec(c.before_msec);
+		ASSERT_TRUE(wait_for_mix(wav_name, c.before_msec / 1000.0));
 		if(c.while_paused) stream.pause();
 		double before = stream.position();
 		bool sought = stream.seek(c.target);
 		double just_after = stream.position(), held = c.target;
 		if(c.while_paused) {
-			sleep_msec(300);
+			ASSERT_TRUE(wait_for_mix(wav_name, 0.3));
 			held = stream.position();
 			stream.resume();
 		}
-		sleep_msec(500);
+		ASSERT_TRUE(wait_for_mix(wav_name, 0.5));
 		stream.pause();
 		double end = stream.position();
 		bool still_playing = stream.is_playing();
@@ -291,12 +290,9 @@ TEST_F(Transport, SeekToTheEndEndsAStreamPlayedOnce)
 	OggVorbisStream stream;
 	ASSERT_TRUE(stream.open(noise_file().c_str()));
 	stream.play(AUDIO_PLAYMODE_ONCE);
-	sleep_msec(200);
+	ASSERT_TRUE(wait_for_mix(wav_name, 0.2));
 	ASSERT_TRUE(stream.seek(4.0));
-	unsigned long start = get_time_msec();
-	while(stream.is_playing() && get_time_msec() - start < 2000)
-		sleep_msec(10);
-	EXPECT_FALSE(stream.is_playing());
+	EXPECT_TRUE(wait_until_finished(stream));
 	EXPECT_NEAR(stream.position(), 4.0, 1e-9);
 	CaptureStdout();
 	stream.stop();
@@ -321,16 +317,16 @@ TEST_F(Transport, PauseIsSilentAndResumesWhereItHeld)
 		CaptureStdout();
 		if(c.before_play) stream.pause();
 		stream.play(AUDIO_PLAYMODE_LOOP);
-		sleep_msec(300);
+		ASSERT_TRUE(wait_for_mix(wav_name, 0.3));
 		stream.pause();
 		EXPECT_TRUE(stream.is_paused());
 		double held = stream.position();
-		sleep_msec(500);
+		ASSERT_TRUE(wait_for_mix(wav_name, 0.5));
 		EXPECT_EQ(stream.position(), held);
 		EXPECT_TRUE(stream.is_playing());
 		stream.resume();
 		EXPECT_FALSE(stream.is_paused());
-		sleep_msec(300);
+		ASSERT_TRUE(wait_for_mix(wav_name, 0.3));
 		stream.pause();
 		double end = stream.position();
 		stream.stop();
