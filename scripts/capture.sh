@@ -7,7 +7,7 @@
 set -eu
 here=$(pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/build.sh"
+"$root/scripts/build.sh" run gourdfall-capture -- "$@"
 
 # a relative name made absolute from here; "-" (stdout) and absolute names as they are
 from_here() {

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Builds everything, checks the sources' format and runs every test. GL tests need a
+# Installs what the tests need, builds everything, checks the sources' format and runs every test. GL tests need a
 # display: a private Xvfb server is started for the run, so this works on a headless machine.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
