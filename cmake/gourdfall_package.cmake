@@ -8,9 +8,17 @@ include_guard(DIRECTORY)
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-set(GOURDFALL_VERSION 1.1)
+# the top-level project's version; a library folder built alone reads it from there
+if(DEFINED gourdfall_VERSION)
+  set(GOURDFALL_VERSION ${gourdfall_VERSION})
+else()
+  file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/../CMakeLists.txt gourdfall_project_line
+    REGEX "^project\\(gourdfall VERSION ")
+  string(REGEX MATCH "VERSION ([0-9.]+)" gourdfall_project_line "${gourdfall_project_line}")
+  set(GOURDFALL_VERSION ${CMAKE_MATCH_1})
+endif()
 # the soname changes with the major version, as the package's compatibility does
-set(GOURDFALL_SOVERSION 1)
+string(REGEX MATCH "^[0-9]+" GOURDFALL_SOVERSION ${GOURDFALL_VERSION})
 set(GOURDFALL_CONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/gourdfall)
 set(GOURDFALL_INCLUDE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/gourdfall)
 # where a shared library looks for its siblings: its own folder

@@ -24,6 +24,7 @@
 #include "capture_readback.h"
 #include "capture_signals.h"
 #include "capture_timing.h"
+#include "capture_version.h"
 #include "capture_writer.h"
 #include "demo_frame.h"
 #include "demo_memory.h"
@@ -197,6 +198,10 @@ int main(int argc, char **argv)
 	}
 	if(opt.help) {
 		fputs(capture_usage(), stdout);
+		return 0;
+	}
+	if(opt.version) {
+		fputs(version_text("gourdfall-capture").c_str(), stdout);
 		return 0;
 	}
 	// from here on a stop signal ends the capture cleanly, whatever step it comes in

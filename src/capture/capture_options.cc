@@ -78,6 +78,7 @@ const char *capture_usage()
 	       "  -y, --force    replace an existing video, or the frames in a --png folder\n"
 	       "  -q, --quiet    no progress line, only errors\n"
 	       "  --help         this text\n"
+	       "  --version      the version\n"
 	       "\n"
 	       "Encoding:\n"
 	       "  --preset NAME  standard (default): H.264 High, constant quality (crf 18), AAC\n"
@@ -192,6 +193,7 @@ enum Code {
 	OPT_QUIET,
 	OPT_FORCE,
 	OPT_HELP,
+	OPT_VERSION,
 	OPT_PRESET,
 	OPT_CRF,
 	OPT_BITRATE,
@@ -208,21 +210,14 @@ struct LongOption {
 };
 
 static const LongOption long_options[] = {
-    {"fps", OPT_FPS, true},
-    {"size", OPT_SIZE, true},
-    {"from", OPT_FROM, true},
-    {"to", OPT_TO, true},
-    {"png", OPT_PNG, true},
-    {"output", OPT_OUTPUT, true},
-    {"quiet", OPT_QUIET, false},
-    {"force", OPT_FORCE, false},
-    {"help", OPT_HELP, false},
-    {"preset", OPT_PRESET, true},
-    {"crf", OPT_CRF, true},
-    {"bitrate", OPT_BITRATE, true},
-    {"x264-preset", OPT_X264_PRESET, true},
-    {"jobs", OPT_JOBS, true},
-    {"segment", OPT_SEGMENT, true},
+    {"fps", OPT_FPS, true},         {"size", OPT_SIZE, true},
+    {"from", OPT_FROM, true},       {"to", OPT_TO, true},
+    {"png", OPT_PNG, true},         {"output", OPT_OUTPUT, true},
+    {"quiet", OPT_QUIET, false},    {"force", OPT_FORCE, false},
+    {"help", OPT_HELP, false},      {"version", OPT_VERSION, false},
+    {"preset", OPT_PRESET, true},   {"crf", OPT_CRF, true},
+    {"bitrate", OPT_BITRATE, true}, {"x264-preset", OPT_X264_PRESET, true},
+    {"jobs", OPT_JOBS, true},       {"segment", OPT_SEGMENT, true},
     {"join", OPT_JOIN, false},
 };
 
@@ -287,6 +282,9 @@ static bool apply(CaptureOptions *opt, Code code, const std::string &shown, cons
 		return true;
 	case OPT_HELP:
 		opt->help = true;
+		return true;
+	case OPT_VERSION:
+		opt->version = true;
 		return true;
 	case OPT_PRESET:
 		if(parse_preset(arg, &opt->preset)) return true;
@@ -466,7 +464,7 @@ bool parse_capture_options(int argc, char **argv, CaptureOptions *opt, std::stri
 		*error = "unexpected argument: " + quoted(positional[0].c_str());
 		return false;
 	}
-	if(opt->help) return true;
+	if(opt->help || opt->version) return true;
 	if(opt->segments > 0 && !opt->output_given && opt->png_dir.empty()) {
 		opt->output = segment_file_name(opt->segment, opt->segments);
 	}

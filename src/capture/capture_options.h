@@ -30,6 +30,7 @@ struct CaptureOptions {
 	bool quiet = false; // no progress and no notes, only errors
 	bool force = false; // an existing output may be replaced
 	bool help = false;
+	bool version = false; // --version: print the version and do nothing else
 
 	Preset preset = Preset::standard;
 	int crf = -1;            // x264's constant quality; below 0: the preset's

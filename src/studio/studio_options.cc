@@ -15,6 +15,7 @@ const char *studio_usage()
 	       "  --paused       start paused\n"
 	       "  -w, -windowed  run in a window instead of full screen\n"
 	       "  --help         this text\n"
+	       "  --version      the version\n"
 	       "\n"
 	       "Keys: Space play/pause, Left/Right 1 s (Shift: 10 s), ',' '.' one frame while\n"
 	       "paused, Home start, '[' ']' previous/next event, 'l' loop the event, Tab overlay,\n"
@@ -43,6 +44,8 @@ bool parse_studio_options(int argc, char **argv, StudioOptions *opt, std::string
 			opt->windowed = true;
 		} else if(strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0) {
 			opt->help = true;
+		} else if(strcmp(arg, "--version") == 0) {
+			opt->version = true;
 		} else {
 			*error = std::string("unknown option '") + arg + "'";
 			return false;

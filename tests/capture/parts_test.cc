@@ -84,12 +84,20 @@ TEST(CaptureOptions, DefaultsAndEveryOptionInBothForms)
 	}
 }
 
-TEST(CaptureOptions, HelpWinsOverTheRest)
+TEST(CaptureOptions, HelpAndVersionWinOverTheRest)
 {
 	CaptureOptions opt;
 	std::string error;
 	EXPECT_TRUE(parse({"--size", "3x3", "--help"}, &opt, &error)) << error;
 	EXPECT_TRUE(opt.help);
+	EXPECT_FALSE(opt.version);
+	// a stretch that could not be captured is not checked when only the version is asked
+	CaptureOptions asked;
+	EXPECT_TRUE(parse({"--from", "9", "--to", "2", "--version"}, &asked, &error)) << error;
+	EXPECT_TRUE(asked.version);
+	EXPECT_FALSE(asked.help);
+	EXPECT_FALSE(parse({"--version=1"}, &asked, &error));
+	EXPECT_EQ(error, "option --version takes no value");
 }
 
 TEST(CaptureTiming, FramesFollowTheShowClockRoundedToMilliseconds)

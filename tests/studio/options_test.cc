@@ -40,7 +40,13 @@ TEST(StudioOptions, GoodCommandLines)
 		EXPECT_EQ(opt.paused, c.paused);
 		EXPECT_EQ(opt.windowed, c.windowed);
 		EXPECT_EQ(opt.help, c.help);
+		EXPECT_FALSE(opt.version);
 	}
+	StudioOptions opt;
+	std::string error;
+	ASSERT_TRUE(parse({"-w", "--version"}, &opt, &error)) << error;
+	EXPECT_TRUE(opt.version);
+	EXPECT_FALSE(opt.help);
 }
 
 TEST(StudioOptions, BadOnesAreRefusedWithTheirReason)
