@@ -210,15 +210,23 @@ struct LongOption {
 };
 
 static const LongOption long_options[] = {
-    {"fps", OPT_FPS, true},         {"size", OPT_SIZE, true},
-    {"from", OPT_FROM, true},       {"to", OPT_TO, true},
-    {"png", OPT_PNG, true},         {"output", OPT_OUTPUT, true},
-    {"quiet", OPT_QUIET, false},    {"force", OPT_FORCE, false},
-    {"help", OPT_HELP, false},      {"version", OPT_VERSION, false},
-    {"preset", OPT_PRESET, true},   {"crf", OPT_CRF, true},
-    {"bitrate", OPT_BITRATE, true}, {"x264-preset", OPT_X264_PRESET, true},
-    {"jobs", OPT_JOBS, true},       {"segment", OPT_SEGMENT, true},
+    {"fps", OPT_FPS, true},
+    {"size", OPT_SIZE, true},
+    {"from", OPT_FROM, true},
+    {"to", OPT_TO, true},
+    {"png", OPT_PNG, true},
+    {"output", OPT_OUTPUT, true},
+    {"quiet", OPT_QUIET, false},
+    {"force", OPT_FORCE, false},
+    {"help", OPT_HELP, false},
+    {"preset", OPT_PRESET, true},
+    {"crf", OPT_CRF, true},
+    {"bitrate", OPT_BITRATE, true},
+    {"x264-preset", OPT_X264_PRESET, true},
+    {"jobs", OPT_JOBS, true},
+    {"segment", OPT_SEGMENT, true},
     {"join", OPT_JOIN, false},
+    {"version", OPT_VERSION, false},
 };
 
 // The long option this one starts, to suggest for an abbreviation; null if none.
