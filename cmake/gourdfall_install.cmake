@@ -9,10 +9,9 @@ set(GOURDFALL_SHARE_DIR ${CMAKE_INSTALL_DATADIR}/gourdfall)
 set(GOURDFALL_LIBEXEC_DIR ${CMAKE_INSTALL_LIBEXECDIR}/gourdfall)
 set(GOURDFALL_DIST_DIR ${CMAKE_CURRENT_LIST_DIR}/../dist)
 
-# gourdfall_install_program(target launcher): installs target with the launcher made from
-# dist/<launcher>.sh.in (launcher-show: arguments passed as they are; launcher-capture:
-# output paths made absolute before the change of folder)
-function(gourdfall_install_program target launcher)
+# gourdfall_install_program(target): installs target with its launcher, made from
+# dist/launcher.sh.in
+function(gourdfall_install_program target)
   # built with BUILD_SHARED_LIBS, it finds the libraries in the prefix's lib/
   file(RELATIVE_PATH program_to_lib /${GOURDFALL_LIBEXEC_DIR} /${CMAKE_INSTALL_LIBDIR})
   set_target_properties(${target} PROPERTIES INSTALL_RPATH ${GOURDFALL_ORIGIN}/${program_to_lib})
@@ -21,7 +20,7 @@ function(gourdfall_install_program target launcher)
   file(RELATIVE_PATH bin_to_share /${CMAKE_INSTALL_BINDIR} /${GOURDFALL_SHARE_DIR})
   file(RELATIVE_PATH bin_to_program /${CMAKE_INSTALL_BINDIR} /${GOURDFALL_LIBEXEC_DIR}/${target})
   set(script ${CMAKE_CURRENT_BINARY_DIR}/launchers/${target})
-  configure_file(${GOURDFALL_DIST_DIR}/${launcher}.sh.in ${script} @ONLY)
+  configure_file(${GOURDFALL_DIST_DIR}/launcher.sh.in ${script} @ONLY)
   install(PROGRAMS ${script} DESTINATION ${CMAKE_INSTALL_BINDIR})
 endfunction()
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include <GL/glew.h>
@@ -204,6 +205,7 @@ int main(int argc, char **argv)
 		fputs(version_text("gourdfall-capture").c_str(), stdout);
 		return 0;
 	}
+	if(const char *start_dir = getenv(start_dir_variable)) resolve_names_from(start_dir, &opt);
 	// from here on a stop signal ends the capture cleanly, whatever step it comes in
 	catch_stop_signals();
 	// the stream keeps the real standard output; what the libraries print goes elsewhere

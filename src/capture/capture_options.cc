@@ -478,3 +478,20 @@ bool parse_capture_options(int argc, char **argv, CaptureOptions *opt, std::stri
 	}
 	return check_combination(*opt, error);
 }
+
+const char *const start_dir_variable = "GOURDFALL_START_DIR";
+
+static void resolve_name(const std::string &dir, std::string *name)
+{
+	if(name->empty() || *name == "-" || (*name)[0] == '/') return;
+	*name = dir + (dir.back() == '/' ? "" : "/") + *name;
+}
+
+void resolve_names_from(const std::string &dir, CaptureOptions *opt)
+{
+	if(dir.empty()) return;
+	resolve_name(dir, &opt->output);
+	resolve_name(dir, &opt->png_dir);
+	for(std::string &segment : opt->join)
+		resolve_name(dir, &segment);
+}

@@ -46,6 +46,14 @@ struct CaptureOptions {
 // Fills opt from argv. False with a one-line reason in *error for any bad option or value.
 bool parse_capture_options(int argc, char **argv, CaptureOptions *opt, std::string *error);
 
+// Makes the output, the --png folder and the segments to join absolute against dir, the
+// folder the user started from, for a capture that runs inside its data folder: relative
+// names, the default ones included, keep naming places there; "-" stays standard output.
+void resolve_names_from(const std::string &dir, CaptureOptions *opt);
+
+// The name of the variable through which a launcher passes that folder.
+extern const char *const start_dir_variable; // "GOURDFALL_START_DIR"
+
 const char *capture_usage();
 
 #endif

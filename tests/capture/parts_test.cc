@@ -100,6 +100,39 @@ TEST(CaptureOptions, HelpAndVersionWinOverTheRest)
 	EXPECT_EQ(error, "option --version takes no value");
 }
 
+TEST(CaptureOptions, NamesResolveFromTheFolderTheUserStartedIn)
+{
+	struct Case {
+		std::vector<std::string> args;
+		const char *dir, *output, *png_dir;
+		std::vector<std::string> join;
+	} cases[] = {
+	    {{}, "/home/u", "/home/u/gourdfall.mp4", "", {}},
+	    {{"-o", "out/s 1.mkv"}, "/home/u/", "/home/u/out/s 1.mkv", "", {}},
+	    {{"-o", "-"}, "/home/u", "-", "", {}},
+	    {{"-o/abs/x.mp4"}, "/home/u", "/abs/x.mp4", "", {}},
+	    {{"--png=frames"}, "/w", "/w/gourdfall.mp4", "/w/frames", {}},
+	    {{"--segment", "2/3"}, "/w", "/w/gourdfall-2-of-3.nut", "", {}},
+	    {{"--join", "a.nut", "/b.nut", "-o", "j.mov"},
+	     "/w",
+	     "/w/j.mov",
+	     "",
+	     {"/w/a.nut", "/b.nut"}},
+	    // no folder given: the names as they were
+	    {{"-o", "x.mp4", "--join", "a.nut"}, "", "x.mp4", "", {"a.nut"}},
+	};
+	for(const Case &c : cases) {
+		CaptureOptions opt;
+		std::string error;
+		ASSERT_TRUE(parse(c.args, &opt, &error)) << error;
+		resolve_names_from(c.dir, &opt);
+		std::string what = testing::PrintToString(c.args);
+		EXPECT_EQ(opt.output, c.output) << what;
+		EXPECT_EQ(opt.png_dir, c.png_dir) << what;
+		EXPECT_EQ(opt.join, c.join) << what;
+	}
+}
+
 TEST(CaptureTiming, FramesFollowTheShowClockRoundedToMilliseconds)
 {
 	CaptureStretch at30 = {0, 30, 0}, at60_from = {10.25, 60, 0}, at16 = {0, 16, 0};

@@ -122,8 +122,13 @@ TEST_F(Installed, CaptureWritesWhereTheUserMeant)
 	    {{"-o", "out dir/it's \"one\" $HOME.mp4"}, dir / "out dir/it's \"one\" $HOME.mp4"},
 	    {{"-oout dir/joined.mp4"}, dir / "out dir/joined.mp4"},
 	};
+	// a link to the launcher, as in ~/bin, finds the installed tree all the same
+	fs::create_directories(dir / "bin");
+	fs::create_symlink(prefix / "bin/gourdfall-capture", dir / "bin/capture-link");
 	for(const Case &c : cases) {
-		std::vector<std::string> args = {(prefix / "bin/gourdfall-capture").string(),
+		bool linked = c.output[0] == "--png=out dir/png";
+		std::vector<std::string> args = {linked ? (dir / "bin/capture-link").string()
+		                                        : (prefix / "bin/gourdfall-capture").string(),
 		                                 "-q",
 		                                 "--fps",
 		                                 "10",
@@ -157,6 +162,17 @@ TEST_F(Installed, CaptureWritesWhereTheUserMeant)
 	    120);
 	EXPECT_EQ(join.status, 0) << join.err;
 	EXPECT_GT(fs::exists(dir / "whole.mp4") ? fs::file_size(dir / "whole.mp4") : 0, 0u);
+}
+
+TEST_F(Installed, ProgramsGiveTheirVersion)
+{
+	fs::path dir = elsewhere("version");
+	for(const char *program : {"gourdfall-capture"}) {
+		RunResult res = run_program(dir, {(prefix / "bin" / program).string(), "--version"}, 30);
+		EXPECT_EQ(res.status, 0) << res.err;
+		std::string first = res.out.substr(0, res.out.find('\n'));
+		EXPECT_EQ(first, std::string(program) + " " + GOURDFALL_VERSION);
+	}
 }
 
 } // namespace
