@@ -70,8 +70,9 @@ const char *capture_usage()
 	       "  --fps R        frames per second: a whole number from 1 to 240, or a ratio such\n"
 	       "                 as 30000/1001 or 60000/1001 (default 60)\n"
 	       "  --size WxH     frame size in pixels (default 1280x720); even for a video\n"
-	       "  --from S       start at S seconds of show time (default 0)\n"
-	       "  --to S         end before S seconds (default: where the show ends)\n"
+	       "  --from T       start at T of show time (default 0): seconds, M:SS or H:MM:SS,\n"
+	       "                 each with a fraction if need be (65.5, 1:05.5, 0:01:05.5)\n"
+	       "  --to T         end before T (default: where the show ends)\n"
 	       "  -o FILE        the video to write (default gourdfall.mp4); its ending chooses the\n"
 	       "                 container: .mp4, .mkv or .mov; '-' streams Matroska to stdout\n"
 	       "  --png DIR      write DIR/frame_NNNNNN.png and DIR/audio.wav instead of a video\n"
@@ -123,8 +124,46 @@ static bool parse_int(const char *text, int lo, int hi, int *value)
 	return true;
 }
 
+static bool all_digits(const std::string &s, size_t min, size_t max)
+{
+	return s.size() >= min && s.size() <= max &&
+	       s.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// "M:SS(.fff)" or "H:MM:SS(.fff)" as the seconds text it stands for ("1:05.1" is "65.1"),
+// so that both forms read as the very same number; "" if text is not in either form.
+static std::string clock_as_seconds(const std::string &text)
+{
+	std::vector<std::string> fields;
+	size_t start = 0, colon;
+	while((colon = text.find(':', start)) != std::string::npos) {
+		fields.push_back(text.substr(start, colon - start));
+		start = colon + 1;
+	}
+	if(fields.empty() || fields.size() > 2) return "";
+	size_t dot = text.find('.', start);
+	std::string sec = text.substr(start, dot == std::string::npos ? dot : dot - start);
+	std::string fraction = dot == std::string::npos ? "" : text.substr(dot);
+	if(!all_digits(sec, 2, 2) || sec[0] > '5') return "";
+	if(!fraction.empty() && !all_digits(fraction.substr(1), 1, 20)) return "";
+	// the first field any whole number (within reason), a field after it two digits below 60
+	if(!all_digits(fields[0], 1, 9)) return "";
+	long whole = strtol(fields[0].c_str(), nullptr, 10);
+	if(fields.size() == 2) {
+		if(!all_digits(fields[1], 2, 2) || fields[1][0] > '5') return "";
+		whole = whole * 60 + strtol(fields[1].c_str(), nullptr, 10);
+	}
+	return std::to_string(whole * 60 + strtol(sec.c_str(), nullptr, 10)) + fraction;
+}
+
 bool parse_seconds(const char *text, double *value)
 {
+	std::string clock;
+	if(strchr(text, ':')) {
+		clock = clock_as_seconds(text);
+		if(clock.empty()) return false;
+		text = clock.c_str();
+	}
 	char *end;
 	errno = 0;
 	double v = strtod(text, &end);
@@ -267,7 +306,9 @@ static bool apply(CaptureOptions *opt, Code code, const std::string &shown, cons
 	case OPT_FROM:
 	case OPT_TO:
 		if(parse_seconds(arg, code == OPT_FROM ? &opt->from : &opt->to)) return true;
-		*error = shown + ": expected seconds of show time (0 or more), got " + quoted(arg);
+		*error = shown +
+		         ": expected a time of the show: seconds, M:SS or H:MM:SS (0 or more), got " +
+		         quoted(arg);
 		return false;
 	case OPT_PNG:
 	case OPT_OUTPUT:

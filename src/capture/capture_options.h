@@ -10,7 +10,8 @@
 
 enum class Preset { standard, party, archive };
 
-// Seconds of show time: a finite number, 0 or more, that fills the whole text.
+// Seconds of show time, 0 or more, from a text that it fills: seconds ("65.25"), M:SS or
+// H:MM:SS with an optional fraction ("1:05.25", "0:01:05.25"), each form the same number.
 bool parse_seconds(const char *text, double *value);
 
 bool parse_preset(const char *name, Preset *preset);

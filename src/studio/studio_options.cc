@@ -11,7 +11,7 @@ const char *studio_usage()
 	       "Plays the show with a transport, a timeline overlay and live reloading of its\n"
 	       "script, shaders and images. Run it from the folder that holds data/ and sdr/.\n"
 	       "\n"
-	       "  --at S         start paused at S seconds of show time\n"
+	       "  --at T         start paused at T of show time: seconds, M:SS or H:MM:SS\n"
 	       "  --paused       start paused\n"
 	       "  -w, -windowed  run in a window instead of full screen\n"
 	       "  --help         this text\n"
@@ -52,7 +52,8 @@ bool parse_studio_options(int argc, char **argv, StudioOptions *opt, std::string
 		}
 		if(at_value) {
 			if(!parse_seconds(at_value, &opt->at)) {
-				*error = std::string("--at '") + at_value + "': not a number of seconds, 0 or more";
+				*error = std::string("--at '") + at_value +
+				         "': not a time of the show (seconds, M:SS or H:MM:SS), 0 or more";
 				return false;
 			}
 			opt->paused = true;

@@ -100,6 +100,46 @@ TEST(CaptureOptions, HelpAndVersionWinOverTheRest)
 	EXPECT_EQ(error, "option --version takes no value");
 }
 
+TEST(CaptureOptions, TimesInSecondsAndClockFormsAreTheSameNumber)
+{
+	struct Case {
+		const char *text;
+		double seconds; // as written in seconds, by hand
+	} good[] = {
+	    {"0:00", 0},
+	    {"1:05", 65},
+	    {"1:05.5", 65.5},
+	    {"0:59.999", 59.999},
+	    {"75:00", 4500},
+	    {"1:01.096", 61.096},
+	    {"0:01:05.25", 65.25},
+	    {"1:00:00", 3600},
+	    {"2:03:04.5", 7384.5},
+	    {"00:00:07", 7},
+	    {"1:01:01.029", 3661.029},
+	};
+	for(const Case &c : good) {
+		double value = -1;
+		EXPECT_TRUE(parse_seconds(c.text, &value)) << c.text;
+		EXPECT_EQ(value, c.seconds) << c.text; // exactly: the same frames as the seconds form
+	}
+	for(const char *bad :
+	    {"1:5", "1:60", "1:05:", ":05", "1::05", "1:05.", "1:2:03:04", "-1:05", "1:-5", "1:05e1",
+	     " 1:05", "1:05 ", "1:0x5", "0:60:00", "1:05.5.5", "a:05", "1:5.00", "1:05.+1"}) {
+		double value = -1;
+		EXPECT_FALSE(parse_seconds(bad, &value)) << bad;
+	}
+
+	// 61.096 s is frame 7637 at 125 per second, the first one not before --to, in any form
+	FrameRate fps(125);
+	for(const char *to : {"61.096", "1:01.096", "0:01:01.096"}) {
+		CaptureOptions opt;
+		std::string error;
+		ASSERT_TRUE(parse({"--fps", "125", "--from", "0:00", "--to", to}, &opt, &error)) << error;
+		EXPECT_EQ(make_stretch(opt.from, opt.to, fps, 1000).frames, 7637) << to;
+	}
+}
+
 TEST(CaptureOptions, NamesResolveFromTheFolderTheUserStartedIn)
 {
 	struct Case {
