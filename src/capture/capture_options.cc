@@ -78,6 +78,9 @@ const char *capture_usage()
 	       "  --png DIR      write DIR/frame_NNNNNN.png and DIR/audio.wav instead of a video\n"
 	       "  -y, --force    replace an existing video, or the frames in a --png folder\n"
 	       "  -q, --quiet    no progress line, only errors\n"
+	       "  --progress FILE  progress for programs instead of the progress line, every half\n"
+	       "                 second: frame=, total_frames=, fps=, out_time= and\n"
+	       "                 progress=continue (at the end progress=end); '-' standard output\n"
 	       "  --help         this text\n"
 	       "  --version      the version\n"
 	       "\n"
@@ -239,7 +242,8 @@ enum Code {
 	OPT_X264_PRESET,
 	OPT_JOBS,
 	OPT_SEGMENT,
-	OPT_JOIN
+	OPT_JOIN,
+	OPT_PROGRESS
 };
 
 struct LongOption {
@@ -266,6 +270,7 @@ static const LongOption long_options[] = {
     {"segment", OPT_SEGMENT, true},
     {"join", OPT_JOIN, false},
     {"version", OPT_VERSION, false},
+    {"progress", OPT_PROGRESS, true},
 };
 
 // The long option this one starts, to suggest for an abbreviation; null if none.
@@ -371,6 +376,13 @@ static bool apply(CaptureOptions *opt, Code code, const std::string &shown, cons
 	}
 	case OPT_JOIN:
 		opt->joining = true;
+		return true;
+	case OPT_PROGRESS:
+		if(!*arg) {
+			*error = "--progress: needs a name, got an empty one";
+			return false;
+		}
+		opt->progress = arg;
 		return true;
 	}
 	return false;
@@ -482,6 +494,10 @@ static bool check_combination(const CaptureOptions &opt, std::string *error)
 		*error = "--preset party sets a bit rate: give --bitrate rather than --crf";
 		return false;
 	}
+	if(opt.progress == "-" && !png && opt.output == "-") {
+		*error = "--progress -: the video goes to standard output; name a file for the progress";
+		return false;
+	}
 	if(opt.jobs && opt.segments) {
 		*error = "--jobs and --segment: a segment is one process's share; choose one";
 		return false;
@@ -491,7 +507,7 @@ static bool check_combination(const CaptureOptions &opt, std::string *error)
 			*error = "--join: name the segment files to join";
 			return false;
 		}
-		if(opt.jobs || encoding || png) {
+		if(opt.jobs || encoding || png || !opt.progress.empty()) {
 			*error = "--join takes the segments as they were made: only -o and -q go with it";
 			return false;
 		}
@@ -533,6 +549,7 @@ void resolve_names_from(const std::string &dir, CaptureOptions *opt)
 	if(dir.empty()) return;
 	resolve_name(dir, &opt->output);
 	resolve_name(dir, &opt->png_dir);
+	resolve_name(dir, &opt->progress);
 	for(std::string &segment : opt->join)
 		resolve_name(dir, &segment);
 }

@@ -28,8 +28,9 @@ struct CaptureOptions {
 	std::string png_dir;                  // set: PNG frames and a WAV instead of a video
 	std::string output = "gourdfall.mp4"; // the video, unless png_dir is set; "-": stdout
 	bool output_given = false;
-	bool quiet = false; // no progress and no notes, only errors
-	bool force = false; // an existing output may be replaced
+	std::string progress; // set: key=value progress for programs there ("-": stdout)
+	bool quiet = false;   // no progress and no notes, only errors
+	bool force = false;   // an existing output may be replaced
 	bool help = false;
 	bool version = false; // --version: print the version and do nothing else
 
@@ -47,8 +48,8 @@ struct CaptureOptions {
 // Fills opt from argv. False with a one-line reason in *error for any bad option or value.
 bool parse_capture_options(int argc, char **argv, CaptureOptions *opt, std::string *error);
 
-// Makes the output, the --png folder and the segments to join absolute against dir, the
-// folder the user started from, for a capture that runs inside its data folder: relative
+// Makes the output, the --png folder, the progress file and the segments to join absolute against
+// dir, the folder the user started from, for a capture that runs inside its data folder: relative
 // names, the default ones included, keep naming places there; "-" stays standard output.
 void resolve_names_from(const std::string &dir, CaptureOptions *opt);
 

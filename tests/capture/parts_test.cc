@@ -18,6 +18,7 @@
 #include "capture_encoding.h"
 #include "capture_options.h"
 #include "capture_progress.h"
+#include "capture_progress_file.h"
 #include "capture_timing.h"
 
 static bool parse(std::vector<std::string> args, CaptureOptions *opt, std::string *error)
@@ -171,6 +172,15 @@ TEST(CaptureOptions, NamesResolveFromTheFolderTheUserStartedIn)
 		EXPECT_EQ(opt.png_dir, c.png_dir) << what;
 		EXPECT_EQ(opt.join, c.join) << what;
 	}
+	for(const auto &[given, resolved] : {std::pair<std::string, std::string>{"p.txt", "/w/p.txt"},
+	                                     {"-", "-"},
+	                                     {"/run/p", "/run/p"}}) {
+		CaptureOptions opt;
+		std::string error;
+		ASSERT_TRUE(parse({"--progress", given}, &opt, &error)) << error;
+		resolve_names_from("/w", &opt);
+		EXPECT_EQ(opt.progress, resolved);
+	}
 }
 
 TEST(CaptureTiming, FramesFollowTheShowClockRoundedToMilliseconds)
@@ -257,6 +267,40 @@ TEST(CaptureProgress, TextGivesFramesRateAndTimeLeft)
 
 // A capture at 10 fps for 60 s that slows to 2 fps: the rate over the last 20 s follows,
 // where the average since the start would still say 8 fps at 80 s.
+TEST(CaptureProgress, BlocksForProgramsAndTheirReader)
+{
+	struct Case {
+		long done, total;
+		FrameRate fps;
+		double rate;
+		bool end;
+		const char *block;
+	} cases[] = {
+	    {0, 10, 60, 0, false,
+	     "frame=0\ntotal_frames=10\nfps=0.00\nout_time=00:00:00.000000\nprogress=continue\n"},
+	    // 7 * 1001 / 30000 s = 0.2335666... s, cut to whole microseconds
+	    {7, 99, FrameRate(30000, 1001), 24.456, false,
+	     "frame=7\ntotal_frames=99\nfps=24.46\nout_time=00:00:00.233566\nprogress=continue\n"},
+	    // an hour, a minute and a second and a half at 60 per second
+	    {219090, 219090, 60, 150, true,
+	     "frame=219090\ntotal_frames=219090\nfps=150.00\nout_time=01:00:51.500000\nprogress=end\n"},
+	};
+	ProgressReader reader;
+	for(const Case &c : cases) {
+		std::string block = progress_block(c.done, c.total, c.fps, c.rate, c.end);
+		EXPECT_EQ(block, c.block);
+		// read in two pieces, split inside a line: only a whole block counts
+		size_t half = block.size() / 2;
+		reader.take(block.data(), half);
+		if(c.done) EXPECT_NE(reader.done(), c.done);
+		reader.take(block.data() + half, block.size() - half);
+		EXPECT_EQ(reader.done(), c.done);
+	}
+	// a block cut off before its progress= line is not counted
+	reader.take("frame=5\ntotal_frames=9\n", 24);
+	EXPECT_EQ(reader.done(), 219090);
+}
+
 TEST(CaptureProgress, RateFollowsTheLastTwentySeconds)
 {
 	struct Case {
@@ -404,6 +448,15 @@ TEST(CaptureOptions, EncodingAndSegmentOptionsInBothForms)
 		EXPECT_EQ(opt.segment, c.segment) << what;
 		EXPECT_EQ(opt.segments, c.segments) << what;
 		EXPECT_EQ(opt.join, c.join) << what;
+	}
+	for(const auto &[given, resolved] : {std::pair<std::string, std::string>{"p.txt", "/w/p.txt"},
+	                                     {"-", "-"},
+	                                     {"/run/p", "/run/p"}}) {
+		CaptureOptions opt;
+		std::string error;
+		ASSERT_TRUE(parse({"--progress", given}, &opt, &error)) << error;
+		resolve_names_from("/w", &opt);
+		EXPECT_EQ(opt.progress, resolved);
 	}
 }
 
