@@ -19,6 +19,9 @@
 #include "quat.h"
 #include "basis.h"
 #include "ray.h"
+#include "linea_api.h"
+
+LINEA_API_BEGIN
 
 // A template that deduces nothing, so it never stands in a user's way: where C++20's
 // std::lerp is visible too (using namespace std) the standard one wins instead of the call
@@ -53,5 +56,7 @@ scalar_t fbm3(scalar_t x, scalar_t y, scalar_t z, int octaves);
 scalar_t turbulence1(scalar_t x, int octaves);
 scalar_t turbulence2(scalar_t x, scalar_t y, int octaves);
 scalar_t turbulence3(scalar_t x, scalar_t y, scalar_t z, int octaves);
+
+LINEA_API_END
 
 #endif

@@ -292,7 +292,9 @@ TEST(CaptureProgress, BlocksForProgramsAndTheirReader)
 		// read in two pieces, split inside a line: only a whole block counts
 		size_t half = block.size() / 2;
 		reader.take(block.data(), half);
-		if(c.done) EXPECT_NE(reader.done(), c.done);
+		if(c.done) {
+			EXPECT_NE(reader.done(), c.done);
+		}
 		reader.take(block.data() + half, block.size() - half);
 		EXPECT_EQ(reader.done(), c.done);
 	}
