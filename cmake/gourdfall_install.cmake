@@ -9,10 +9,31 @@ set(GOURDFALL_SHARE_DIR ${CMAKE_INSTALL_DATADIR}/gourdfall)
 set(GOURDFALL_LIBEXEC_DIR ${CMAKE_INSTALL_LIBEXECDIR}/gourdfall)
 set(GOURDFALL_DIST_DIR ${CMAKE_CURRENT_LIST_DIR}/../dist)
 
-# gourdfall_install_program(target launcher): installs target with the launcher made from
-# dist/<launcher>.sh.in (launcher-show: arguments passed as they are; launcher-capture:
-# output paths made absolute before the change of folder)
-function(gourdfall_install_program target launcher)
+# Where the project lives: the AppStream id is its host name reversed (org.example.gourdfall),
+# and the screenshot the metainfo names is dist/gourdfall-screenshot.jpg published there.
+set(GOURDFALL_HOMEPAGE "https://gourdfall.example.org" CACHE STRING
+  "The project's home page, which names its AppStream id and holds its screenshot")
+string(REGEX REPLACE "^[a-z]+://([^/:]+).*$" "\\1" gourdfall_host "${GOURDFALL_HOMEPAGE}")
+string(REPLACE "." ";" gourdfall_host "${gourdfall_host}")
+list(REVERSE gourdfall_host)
+list(JOIN gourdfall_host "." GOURDFALL_APPSTREAM_ID)
+
+# a manual page: dist/man/<name>.<section>.in with the version filled in, compressed as
+# distributions ship them
+function(gourdfall_install_man name section)
+  set(page ${CMAKE_CURRENT_BINARY_DIR}/man/${name}.${section})
+  configure_file(${GOURDFALL_DIST_DIR}/man/${name}.${section}.in ${page} @ONLY)
+  find_program(GZIP gzip REQUIRED)
+  execute_process(COMMAND ${GZIP} -9nc ${page} OUTPUT_FILE ${page}.gz COMMAND_ERROR_IS_FATAL ANY)
+  install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+endfunction()
+
+# gourdfall_install_program(target [section]): installs target with its launcher, made from
+# dist/launcher.sh.in, and its manual page of that section
+function(gourdfall_install_program target)
+  if(ARGC GREATER 1)
+    gourdfall_install_man(${target} ${ARGV1})
+  endif()
   # built with BUILD_SHARED_LIBS, it finds the libraries in the prefix's lib/
   file(RELATIVE_PATH program_to_lib /${GOURDFALL_LIBEXEC_DIR} /${CMAKE_INSTALL_LIBDIR})
   set_target_properties(${target} PROPERTIES INSTALL_RPATH ${GOURDFALL_ORIGIN}/${program_to_lib})
@@ -21,7 +42,7 @@ function(gourdfall_install_program target launcher)
   file(RELATIVE_PATH bin_to_share /${CMAKE_INSTALL_BINDIR} /${GOURDFALL_SHARE_DIR})
   file(RELATIVE_PATH bin_to_program /${CMAKE_INSTALL_BINDIR} /${GOURDFALL_LIBEXEC_DIR}/${target})
   set(script ${CMAKE_CURRENT_BINARY_DIR}/launchers/${target})
-  configure_file(${GOURDFALL_DIST_DIR}/${launcher}.sh.in ${script} @ONLY)
+  configure_file(${GOURDFALL_DIST_DIR}/launcher.sh.in ${script} @ONLY)
   install(PROGRAMS ${script} DESTINATION ${CMAKE_INSTALL_BINDIR})
 endfunction()
 
@@ -38,4 +59,7 @@ function(gourdfall_install_show_data)
     DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES ${GOURDFALL_DIST_DIR}/gourdfall.png
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)
+  set(metainfo ${CMAKE_CURRENT_BINARY_DIR}/${GOURDFALL_APPSTREAM_ID}.metainfo.xml)
+  configure_file(${GOURDFALL_DIST_DIR}/gourdfall.metainfo.xml.in ${metainfo} @ONLY)
+  install(FILES ${metainfo} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 endfunction()

@@ -8,9 +8,17 @@ include_guard(DIRECTORY)
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-set(GOURDFALL_VERSION 1.1)
+# the top-level project's version; a library folder built alone reads it from there
+if(DEFINED gourdfall_VERSION)
+  set(GOURDFALL_VERSION ${gourdfall_VERSION})
+else()
+  file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/../CMakeLists.txt gourdfall_project_line
+    REGEX "^project\\(gourdfall VERSION ")
+  string(REGEX MATCH "VERSION ([0-9.]+)" gourdfall_project_line "${gourdfall_project_line}")
+  set(GOURDFALL_VERSION ${CMAKE_MATCH_1})
+endif()
 # the soname changes with the major version, as the package's compatibility does
-set(GOURDFALL_SOVERSION 1)
+string(REGEX MATCH "^[0-9]+" GOURDFALL_SOVERSION ${GOURDFALL_VERSION})
 set(GOURDFALL_CONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/gourdfall)
 set(GOURDFALL_INCLUDE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/gourdfall)
 # where a shared library looks for its siblings: its own folder
@@ -94,6 +102,11 @@ function(gourdfall_package name)
     list(APPEND headers ${header})
   endforeach()
   gourdfall_public_headers(${name} ${headers})
+  # hidden by default: only what the public headers mark (<name>_api.h) is exported
+  string(TOUPPER ${name} NAME)
+  set(api_header ${CMAKE_BINARY_DIR}/include/${name}/${name}_api.h)
+  configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/package_api.h.in ${api_header} @ONLY)
+  list(APPEND headers ${api_header})
   target_compile_features(${name} PUBLIC cxx_std_17)
   # position-independent even when static, so users can link it into shared libraries;
   # a shared one finds its siblings in its own folder
@@ -102,7 +115,9 @@ function(gourdfall_package name)
     POSITION_INDEPENDENT_CODE ON
     VERSION ${GOURDFALL_VERSION}
     SOVERSION ${GOURDFALL_SOVERSION}
-    INSTALL_RPATH ${GOURDFALL_ORIGIN})
+    INSTALL_RPATH ${GOURDFALL_ORIGIN}
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
   add_library(gourdfall::${name} ALIAS ${name})
 
   gourdfall_package_config()
@@ -139,7 +154,8 @@ function(gourdfall_package name)
   install(FILES ${component_file} DESTINATION ${GOURDFALL_CONFIG_DIR})
 
   # a static library's dependencies go into Requires and Libs, so a plain
-  # `pkg-config --libs` links it; for a shared one they are merely redundant there
+  # `pkg-config --libs` links it; a shared one links them itself, so they go into the
+  # .private fields, which only `pkg-config --static` reads (and --cflags, for headers)
   set(pc_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
   file(RELATIVE_PATH pc_prefix /${pc_dir} /)
   string(REGEX REPLACE "/$" "" pc_prefix ${pc_prefix})
@@ -147,9 +163,20 @@ function(gourdfall_package name)
   foreach(component ${P_COMPONENTS})
     list(APPEND pc_requires gourdfall-${component})
   endforeach()
-  list(APPEND pc_requires ${P_PC_REQUIRES})
-  string(REPLACE ";" " " pc_requires "${pc_requires}")
-  string(REPLACE ";" " " pc_libs "${P_PC_LIBS}")
+  set(pc_requires_private "")
+  set(pc_libs "${P_PC_LIBS}")
+  set(pc_libs_private "")
+  get_target_property(type ${name} TYPE)
+  if(type STREQUAL SHARED_LIBRARY)
+    set(pc_requires_private ${P_PC_REQUIRES})
+    set(pc_libs_private ${pc_libs})
+    set(pc_libs "")
+  else()
+    list(APPEND pc_requires ${P_PC_REQUIRES})
+  endif()
+  foreach(field pc_requires pc_requires_private pc_libs pc_libs_private)
+    string(REPLACE ";" " " ${field} "${${field}}")
+  endforeach()
   set(description ${P_DESCRIPTION})
   set(pc_file ${CMAKE_CURRENT_BINARY_DIR}/pkgconfig/gourdfall-${name}.pc)
   configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/package.pc.in ${pc_file} @ONLY)

@@ -3,6 +3,6 @@
 # Extra arguments go to the program, e.g. "-w" for a window instead of full screen.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/build.sh"
+"$root/scripts/build.sh" run gourdfall -- "$@"
 cd "$root"
 exec "$root/build/src/gourdfall" "$@"

@@ -4,6 +4,6 @@
 # studio, e.g. "-w --at 20"; "--help" lists them.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/build.sh"
+"$root/scripts/build.sh" build gourdfall-studio -- "$@"
 cd "$root"
 exec "$root/build/src/studio/gourdfall-studio" "$@"

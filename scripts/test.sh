@@ -1,6 +1,7 @@
 #!/bin/sh
-# Builds everything, checks the sources' format and runs the tests. GL tests need a
-# display: a private Xvfb server is started for the run, so this works on a headless machine.
+# Installs what the tests need, builds everything, checks the sources' format and runs the
+# tests. GL tests need a display: a private Xvfb server is started for the run, so this works
+# on a headless machine.
 # usage: scripts/test.sh [fast | rest]
 #   fast: only the tests that need no GL context, X display or sound device (none of the
 #         labels gl, display, audio), run with no display; rest: only those; default: all

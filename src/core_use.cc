@@ -12,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace gourdfall {
+
 static bool read_text(const std::string &path, std::string *text)
 {
 	std::ifstream in(path);
@@ -89,7 +91,8 @@ static bool drawing_ticks(long long *ticks, int *rasterisers)
 {
 	DIR *tasks = opendir("/proc/self/task");
 	if(!tasks) return false;
-	std::string self = std::to_string(gettid());
+	char self[24]; // printed here rather than by to_string, whose code a shared build exports
+	snprintf(self, sizeof self, "%d", (int)gettid());
 	*ticks = 0;
 	*rasterisers = 0;
 	while(dirent *entry = readdir(tasks)) {
@@ -97,7 +100,7 @@ static bool drawing_ticks(long long *ticks, int *rasterisers)
 		std::string dir = std::string("/proc/self/task/") + entry->d_name, name, stat;
 		if(!read_text(dir + "/comm", &name)) continue; // the thread has just ended
 		bool rasteriser = name.compare(0, 9, "llvmpipe-") == 0;
-		if(!rasteriser && self != entry->d_name) continue;
+		if(!rasteriser && strcmp(self, entry->d_name) != 0) continue;
 		long long t;
 		if(!read_text(dir + "/stat", &stat) || !thread_ticks(stat, &t)) continue;
 		*ticks += t;
@@ -140,3 +143,5 @@ bool CoreUseMeter::measure(CoreUse *)
 }
 
 #endif
+
+} // namespace gourdfall

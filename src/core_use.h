@@ -7,6 +7,11 @@
 
 #include <string>
 #include <vector>
+#include "engine_api.h"
+
+ENGINE_API_BEGIN
+
+namespace gourdfall {
 
 struct CoreUse {
 	int cores;           // in this process's affinity set
@@ -29,5 +34,9 @@ bool cpu_ticks(const std::string &proc_stat, const std::vector<int> &cpus, long 
                long long *total);
 // User and system ticks from a /proc/<pid>/task/<tid>/stat line.
 bool thread_ticks(const std::string &task_stat, long long *ticks);
+
+} // namespace gourdfall
+
+ENGINE_API_END
 
 #endif

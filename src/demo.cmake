@@ -39,5 +39,5 @@ target_link_libraries(gourdfall PRIVATE demo GLEW::GLEW GLUT::GLUT)
 
 # installed as bin/gourdfall, a launcher that starts it beside its data
 include(${CMAKE_CURRENT_LIST_DIR}/../cmake/gourdfall_install.cmake)
-gourdfall_install_program(gourdfall launcher-show)
+gourdfall_install_program(gourdfall 6)
 gourdfall_install_show_data()

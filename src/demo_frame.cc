@@ -47,7 +47,8 @@ static const int shells_per_flush = 8;
 static void draw_glow(int shells)
 {
 	if(shells > 0) {
-		flush_partial_frame(); // what is drawn so far rasterises while the shells are prepared
+		gourdfall::flush_partial_frame(); // what is drawn so far rasterises while the shells are
+		                                  // prepared
 	}
 	glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT);
 	glDisable(GL_CULL_FACE);
@@ -78,7 +79,7 @@ static void draw_glow(int shells)
 			glScalef(shell_scale, shell_scale, shell_scale);
 			pkin_mesh->draw_triangles();
 			// a software rasteriser starts on the shells so far while the next are prepared
-			if((i + 1) % shells_per_flush == 0) flush_partial_frame();
+			if((i + 1) % shells_per_flush == 0) gourdfall::flush_partial_frame();
 		}
 		pkin_mesh->post_draw();
 	}

@@ -7,6 +7,8 @@
 
 #include "core_use.h"
 
+namespace gourdfall {
+
 using Clock = std::chrono::steady_clock;
 
 static FlushPolicy policy = FLUSH_AUTO;
@@ -61,3 +63,5 @@ void flush_partial_frame()
 {
 	if(policy == FLUSH_ALWAYS || (policy == FLUSH_AUTO && auto_flush())) glFlush();
 }
+
+} // namespace gourdfall

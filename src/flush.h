@@ -4,6 +4,12 @@
 #ifndef FLUSH_H_
 #define FLUSH_H_
 
+#include "engine_api.h"
+
+ENGINE_API_BEGIN
+
+namespace gourdfall {
+
 enum FlushPolicy {
 	FLUSH_AUTO,   // flush while the rasteriser's threads find cores free
 	FLUSH_ALWAYS, // flush at every point the drawing offers
@@ -20,5 +26,9 @@ bool flushes_pay(const CoreUse &use);
 
 // One of the drawing's points between batches: glFlush if the policy says so now.
 void flush_partial_frame();
+
+} // namespace gourdfall
+
+ENGINE_API_END
 
 #endif

@@ -5,6 +5,9 @@
 
 #include "vector.h"
 #include "ray.h"
+#include "geom_api.h"
+
+GEOM_API_BEGIN
 
 class SceneNode;
 
@@ -78,5 +81,7 @@ class Plane : public GeomObject {
 	// hits from either side; the distance may be negative
 	bool intersect(const Ray &ray, HitPoint *hit) const override;
 };
+
+GEOM_API_END
 
 #endif

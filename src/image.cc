@@ -2,7 +2,6 @@
 // texture part (image_texture.cc) makes textures and says how to delete them.
 // Files are read and written through picta in its 32-bit RGBA format.
 #include "image.h"
-#include "image_release.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -10,7 +9,13 @@
 #include <vector>
 #include "picta2.h"
 
-void (*imaging_detail::delete_image_texture)(unsigned int tex) = nullptr;
+// null until the texture part has made a texture, and so set whenever an Image holds one
+static void (*delete_texture)(unsigned int tex) = nullptr;
+
+void Image::set_texture_deleter(void (*deleter)(unsigned int tex))
+{
+	delete_texture = deleter;
+}
 
 Image::Image()
 {
@@ -69,7 +74,7 @@ void Image::destroy()
 
 	// a texture exists only once the texture part has made one, and with it the deleter
 	if(tex) {
-		imaging_detail::delete_image_texture(tex);
+		delete_texture(tex);
 		tex = 0;
 		tex_valid = false;
 	}

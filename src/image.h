@@ -4,6 +4,10 @@
 #ifndef IMAGE_H_
 #define IMAGE_H_
 
+#include "imaging_api.h"
+
+IMAGING_API_BEGIN
+
 // fixed int type: a value outside the list is defined and leaves the image unchanged
 enum ImgCombine : int { IMG_OP_ADD, IMG_OP_SUB, IMG_OP_MUL, IMG_OP_LERP };
 
@@ -33,6 +37,9 @@ class Image {
 	// driver cannot make a texture of (too large). The image sits in the texture's corner at (0,
 	// 0): scale texture coordinates by width / texture_width() to span it.
 	unsigned int texture() const;
+	// How destroy() deletes a texture: set by the engine's texture part when it makes one,
+	// so painting needs no GL.
+	static void set_texture_deleter(void (*deleter)(unsigned int tex));
 	int texture_width() const;
 	int texture_height() const;
 	void invalidate_texture(); // the next texture() uploads the pixels again
@@ -50,5 +57,7 @@ bool combine_image(Image *dest, const Image *aimg, const Image *bimg, ImgCombine
 // a scale of 0 normalises the kernel.
 void convolve_horiz_image(Image *dest, float *kern, int ksz, float scale);
 void convolve_vert_image(Image *dest, float *kern, int ksz, float scale);
+
+IMAGING_API_END
 
 #endif

@@ -1,7 +1,6 @@
 // The GL texture of an Image: power-of-two sized, mipmapped, anisotropically filtered
 // where the driver offers it.
 #include "image.h"
-#include "image_release.h"
 
 #include <GL/glew.h>
 #include <stdint.h>
@@ -61,7 +60,7 @@ unsigned int Image::texture() const
 
 	if(!tex) {
 		glGenTextures(1, &tex);
-		imaging_detail::delete_image_texture = delete_texture;
+		set_texture_deleter(delete_texture);
 	}
 	if(tex_valid) return tex;
 

@@ -3,6 +3,9 @@
 #define LIGHT_H_
 
 #include "vector.h"
+#include "engine_api.h"
+
+ENGINE_API_BEGIN
 
 class Light {
   public:
@@ -13,5 +16,7 @@ class Light {
 	// Places the light in slot GL_LIGHT0 + idx, through the current model-view matrix.
 	void setup(int idx) const;
 };
+
+ENGINE_API_END
 
 #endif

@@ -10,6 +10,9 @@
 #include "matrix.h"
 #include "ray.h"
 #include "geom.h"
+#include "engine_api.h"
+
+ENGINE_API_BEGIN
 
 // attribute slots; the values are array indices
 enum {
@@ -222,5 +225,7 @@ class Mesh {
 	unsigned int triangle_count() const;
 	void draw_vectors(int attrib) const;
 };
+
+ENGINE_API_END
 
 #endif

@@ -4,6 +4,9 @@
 #define MESHGEN_H_
 
 #include "mesh.h"
+#include "engine_api.h"
+
+ENGINE_API_BEGIN
 
 // Every generator fills position, normal, tangent (along u) and texture
 // coordinate, and an indexed triangle list. Vertices are stored column by
@@ -39,5 +42,7 @@ void gen_revol(Mesh *mesh, int usub, int vsub, Vector2 (*rfunc)(float, float, vo
 // A null sfunc leaves the mesh alone.
 void gen_sweep(Mesh *mesh, float height, int usub, int vsub, Vector2 (*sfunc)(float, float, void *),
                void *cls);
+
+ENGINE_API_END
 
 #endif

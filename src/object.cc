@@ -33,11 +33,18 @@ void RenderOps::setup() const
 	}
 }
 
+namespace {
+// the map's own hash, so that its code stays inside the library like the map
+struct MeshHash {
+	size_t operator()(const Mesh *m) const { return std::hash<const Mesh *>()(m); }
+};
+} // namespace
+
 // How many objects hold each mesh: one mesh may serve many objects (the
 // demo's pumpkins), and only the last of them may delete it.
-static std::unordered_map<const Mesh *, int> &mesh_users()
+static std::unordered_map<const Mesh *, int, MeshHash> &mesh_users()
 {
-	static std::unordered_map<const Mesh *, int> users;
+	static std::unordered_map<const Mesh *, int, MeshHash> users;
 	return users;
 }
 

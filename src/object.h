@@ -7,6 +7,9 @@
 #include "matrix.h"
 #include "ray.h"
 #include "geom.h"
+#include "engine_api.h"
+
+ENGINE_API_BEGIN
 
 class Mesh;
 
@@ -84,5 +87,7 @@ class Object {
 	// distance in units of the ray's direction.
 	bool intersect(const Ray &ray, HitPoint *hit) const;
 };
+
+ENGINE_API_END
 
 #endif

@@ -3,6 +3,10 @@
 #ifndef OPENGL_H_
 #define OPENGL_H_
 
+#include "engine_api.h"
+
+ENGINE_API_BEGIN
+
 // Each field is a boolean, zero until init_opengl runs.
 struct GLCaps {
 	int shaders;  // vertex and fragment shaders
@@ -21,5 +25,7 @@ extern bool wireframe;
 // Call once a GL context is current. Returns 0; never fails, missing
 // extensions only leave their fields at 0.
 int init_opengl();
+
+ENGINE_API_END
 
 #endif

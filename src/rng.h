@@ -4,6 +4,9 @@
 #define RNG_H_
 
 #include <stdint.h>
+#include "procgen_api.h"
+
+PROCGEN_API_BEGIN
 
 struct RandGenState;
 
@@ -27,5 +30,7 @@ class RandGen {
 void rng_srand(uint32_t s);
 uint32_t rng_rand();
 float rng_frand();
+
+PROCGEN_API_END
 
 #endif

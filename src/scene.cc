@@ -76,7 +76,7 @@ void Scene::draw(unsigned int flags) const
 		if(!(flags & mask)) continue;
 
 		if(batch && obj->get_mesh() != batch) {
-			flush_partial_frame();
+			gourdfall::flush_partial_frame();
 		}
 		batch = obj->get_mesh();
 

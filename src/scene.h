@@ -5,6 +5,9 @@
 #include <vector>
 #include "object.h"
 #include "light.h"
+#include "engine_api.h"
+
+ENGINE_API_BEGIN
 
 class Scene {
   private:
@@ -37,5 +40,7 @@ class Scene {
 	// reports GL_MAX_LIGHTS on stdout.
 	void draw(unsigned int flags) const;
 };
+
+ENGINE_API_END
 
 #endif

@@ -4,6 +4,10 @@
 #ifndef SDR_H_
 #define SDR_H_
 
+#include "engine_api.h"
+
+ENGINE_API_BEGIN
+
 // Shaders: the shader name, or 0 when compiling fails.
 unsigned int create_shader(const char *src, unsigned int sdr_type);
 unsigned int create_vertex_shader(const char *src);
@@ -48,5 +52,7 @@ int set_uniform_matrix4_transposed(unsigned int prog, const char *name, float *m
 // Attributes
 int get_attrib_loc(unsigned int prog, const char *name); // -1 when absent
 void set_attrib_float3(int attr_loc, float x, float y, float z);
+
+ENGINE_API_END
 
 #endif

@@ -3,6 +3,10 @@
 #ifndef TIMER_H_
 #define TIMER_H_
 
+#include "timer_api.h"
+
+TIMER_API_BEGIN
+
 unsigned long get_time_msec(); // the first call returns 0
 void sleep_msec(unsigned long msec);
 double get_time_sec();
@@ -23,5 +27,7 @@ class Timer {
 	unsigned long get_msec() const;
 	double get_sec() const;
 };
+
+TIMER_API_END
 
 #endif

@@ -319,12 +319,12 @@ static const size_t direct_side = 0, show_side = 2; // in make_sides' list
 
 static std::vector<Side> make_sides(const DirectFrame &direct)
 {
-	auto show_with = [](FlushPolicy policy) {
+	auto show_with = [](gourdfall::FlushPolicy policy) {
 		return [policy](const Moment &m) {
-			FlushPolicy shipped = get_flush_policy();
-			set_flush_policy(policy);
+			gourdfall::FlushPolicy shipped = gourdfall::get_flush_policy();
+			gourdfall::set_flush_policy(policy);
 			draw_frame(m.msec);
-			set_flush_policy(shipped);
+			gourdfall::set_flush_policy(shipped);
 		};
 	};
 	auto direct_with = [&direct](bool flushes) {
@@ -334,8 +334,8 @@ static std::vector<Side> make_sides(const DirectFrame &direct)
 	    {"direct", direct_with(false)},
 	    {"direct, flushes", direct_with(true)},
 	    {"show", [](const Moment &m) { draw_frame(m.msec); }},
-	    {"show, flushes", show_with(FLUSH_ALWAYS)},
-	    {"show, no flushes", show_with(FLUSH_NEVER)},
+	    {"show, flushes", show_with(gourdfall::FLUSH_ALWAYS)},
+	    {"show, no flushes", show_with(gourdfall::FLUSH_NEVER)},
 	};
 }
 

@@ -6,6 +6,9 @@
 #include "vector.h"
 #include "matrix.h"
 #include "quat.h"
+#include "linea_api.h"
+
+LINEA_API_BEGIN
 
 class Basis {
   public:
@@ -24,5 +27,7 @@ class Basis {
 
 	Matrix3x3 create_rotation_matrix() const; // i, j, k as columns
 };
+
+LINEA_API_END
 
 #endif

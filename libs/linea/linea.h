@@ -19,6 +19,9 @@
 #include "quat.h"
 #include "basis.h"
 #include "ray.h"
+#include "linea_api.h"
+
+LINEA_API_BEGIN
 
 // One plain function, so &lerp names it. Beside C++20's std::lerp (using namespace std)
 // an unqualified call is resolved against std's overloads: write ::lerp for this one.
@@ -52,5 +55,7 @@ scalar_t fbm3(scalar_t x, scalar_t y, scalar_t z, int octaves);
 scalar_t turbulence1(scalar_t x, int octaves);
 scalar_t turbulence2(scalar_t x, scalar_t y, int octaves);
 scalar_t turbulence3(scalar_t x, scalar_t y, scalar_t z, int octaves);
+
+LINEA_API_END
 
 #endif

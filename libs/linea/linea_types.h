@@ -3,6 +3,10 @@
 #ifndef LINEA_TYPES_H_
 #define LINEA_TYPES_H_
 
+#include "linea_api.h"
+
+LINEA_API_BEGIN
+
 typedef float scalar_t;
 
 typedef struct {
@@ -38,5 +42,7 @@ typedef struct {
 	vec3_t pos;
 	scalar_t rad;
 } sphere_t;
+
+LINEA_API_END
 
 #endif

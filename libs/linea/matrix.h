@@ -8,6 +8,9 @@
 #include "linea_types.h"
 #include "matrix_funcs.h"
 #include "vector.h"
+#include "linea_api.h"
+
+LINEA_API_BEGIN
 
 class Quaternion;
 class Matrix4x4;
@@ -151,5 +154,7 @@ Matrix4x4 operator*(scalar_t scalar, const Matrix4x4 &mat);
 Matrix4x4 &operator*=(Matrix4x4 &mat, scalar_t scalar);
 
 std::ostream &operator<<(std::ostream &out, const Matrix4x4 &mat);
+
+LINEA_API_END
 
 #endif

@@ -34,6 +34,9 @@ inline scalar_t sub(scalar_t a, scalar_t b)
 	return a - b;
 }
 
+// one printed matrix row, "[ %12.5f ... ]\n", for the print functions and operators
+void format_row(char (&buf)[256], const scalar_t *row, int n);
+
 // each row formatted whole and written in one piece
 template <class M, int N> std::ostream &write_rows(std::ostream &out, const M &mat)
 {

@@ -2,6 +2,7 @@
 // printing.
 #include <cmath>
 #include "matrix_funcs.h"
+#include "matrix_elementwise.h"
 
 void m3_to_m4(mat4_t dest, const scalar_t src[3][3])
 {

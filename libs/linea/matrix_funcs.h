@@ -6,6 +6,9 @@
 #include <cstring>
 #include "linea_types.h"
 #include "quat_funcs.h"
+#include "linea_api.h"
+
+LINEA_API_BEGIN
 
 inline void m4_identity(mat4_t m)
 {
@@ -62,9 +65,6 @@ inline row4 load_row(const scalar_t *row)
 	return r;
 }
 
-// one printed matrix row, "[ %12.5f ... ]\n", for the print functions and operators
-void format_row(char (&buf)[256], const scalar_t *row, int n);
-
 } // namespace linea_detail
 
 // Row i of the product is the rows of m2 weighted by row i of m1. The rows are
@@ -120,5 +120,7 @@ void m4_inverse(mat4_t res, const mat4_t m);
 
 void m3_print(FILE *fp, const scalar_t m[3][3]);
 void m4_print(FILE *fp, const mat4_t m);
+
+LINEA_API_END
 
 #endif

@@ -7,6 +7,9 @@
 #include "linea_types.h"
 #include "vector.h"
 #include "matrix.h"
+#include "linea_api.h"
+
+LINEA_API_BEGIN
 
 class Quaternion {
   public:
@@ -48,5 +51,7 @@ class Quaternion {
 Quaternion slerp(const Quaternion &quat1, const Quaternion &q2, scalar_t t);
 
 std::ostream &operator<<(std::ostream &out, const Quaternion &q);
+
+LINEA_API_END
 
 #endif

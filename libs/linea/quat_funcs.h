@@ -4,6 +4,9 @@
 
 #include <cstdio>
 #include "linea_types.h"
+#include "linea_api.h"
+
+LINEA_API_BEGIN
 
 inline quat_t quat_mul(quat_t q1, quat_t q2)
 {
@@ -46,5 +49,7 @@ quat_t quat_rotate(quat_t q, scalar_t angle, scalar_t x, scalar_t y, scalar_t z)
 quat_t quat_rotate_quat(quat_t q, quat_t rotq); // rotq * q * conjugate(rotq)
 quat_t quat_slerp(quat_t q1, quat_t q2, scalar_t t);
 void quat_print(FILE *fp, quat_t q);
+
+LINEA_API_END
 
 #endif

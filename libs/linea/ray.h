@@ -6,6 +6,9 @@
 #include "linea_types.h"
 #include "vector.h"
 #include "matrix.h"
+#include "linea_api.h"
+
+LINEA_API_BEGIN
 
 class Ray {
   public:
@@ -28,5 +31,7 @@ class Ray {
 
 	scalar_t calc_ior(bool entering, scalar_t mat_ior) const;
 };
+
+LINEA_API_END
 
 #endif

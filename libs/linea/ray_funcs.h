@@ -4,6 +4,9 @@
 #define LINEA_RAY_FUNCS_H_
 
 #include "linea_types.h"
+#include "linea_api.h"
+
+LINEA_API_BEGIN
 
 // dir is carried along like a point: dir' = U * (dir - origin) + origin'
 ray_t ray_transform(ray_t r, const mat4_t xform);
@@ -23,5 +26,7 @@ sphere_t sphere_cons(scalar_t x, scalar_t y, scalar_t z, scalar_t rad);
 int sphere_ray_intersect(ray_t ray, sphere_t sph, scalar_t *pos);
 // not implemented: always -1, writes nothing
 int sphere_sphere_intersect(sphere_t sph1, sphere_t sph2, scalar_t *pos, scalar_t *rad);
+
+LINEA_API_END
 
 #endif

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <ostream>
 #include "linea_types.h"
+#include "linea_api.h"
+
+LINEA_API_BEGIN
 
 class Vector3;
 class Vector4;
@@ -226,5 +229,7 @@ inline Vector4 operator*(scalar_t s, const Vector4 &v)
 std::ostream &operator<<(std::ostream &out, const Vector2 &vec);
 std::ostream &operator<<(std::ostream &out, const Vector3 &vec);
 std::ostream &operator<<(std::ostream &out, const Vector4 &vec);
+
+LINEA_API_END
 
 #endif

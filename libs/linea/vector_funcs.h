@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include "linea_types.h"
+#include "linea_api.h"
+
+LINEA_API_BEGIN
 
 inline vec2_t v2_cons(scalar_t x, scalar_t y)
 {
@@ -106,5 +109,7 @@ inline vec4_t v4_transform(vec4_t v, const mat4_t m)
 	               m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z + m[2][3] * v.w,
 	               m[3][0] * v.x + m[3][1] * v.y + m[3][2] * v.z + m[3][3] * v.w);
 }
+
+LINEA_API_END
 
 #endif

@@ -14,6 +14,9 @@
 
 #include <cstddef>
 #include <cstdio>
+#include "picta_api.h"
+
+PICTA_API_BEGIN
 
 const long long IMG_MAX_PIXELS = 16384LL * 16384LL;
 
@@ -117,5 +120,7 @@ int img_register_module(ftype_module *mod); // added at the head
 ftype_module *img_find_format_module(img_io *io);
 ftype_module *img_guess_format(const char *fname);
 ftype_module *img_get_module(int idx);
+
+PICTA_API_END
 
 #endif

@@ -5,6 +5,9 @@
 
 #include <cstdio>
 #include "picta2.h"
+#include "picta_api.h"
+
+PICTA_API_BEGIN
 
 // Format mapping; 0 for a value outside the format table
 unsigned int img_fmt_glfmt(img_fmt fmt);    // pixel format
@@ -20,5 +23,7 @@ unsigned int img_gltexture(img_pixmap *img);
 unsigned int img_gltexture_load(const char *fname);
 unsigned int img_gltexture_read_file(FILE *fp);
 unsigned int img_gltexture_read(img_io *io);
+
+PICTA_API_END
 
 #endif

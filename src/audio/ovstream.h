@@ -11,6 +11,9 @@
 #include <string>
 
 #include "stream.h"
+#include "audio_api.h"
+
+AUDIO_API_BEGIN
 
 class OggVorbisStream : public AudioStream {
   protected:
@@ -48,5 +51,7 @@ class OggVorbisStream : public AudioStream {
 	// or another open clears it.
 	bool format_changed();
 };
+
+AUDIO_API_END
 
 #endif

@@ -7,6 +7,9 @@
 #define AUDIO_STREAM_H_
 
 #include <pthread.h>
+#include "audio_api.h"
+
+AUDIO_API_BEGIN
 
 enum AUDIO_PLAYMODE { AUDIO_PLAYMODE_ONCE, AUDIO_PLAYMODE_LOOP };
 
@@ -118,5 +121,7 @@ class AudioStream {
 	// is not the stream's end, so a looping stream ends there instead of rewinding.
 	virtual bool decoder_failed();
 };
+
+AUDIO_API_END
 
 #endif

@@ -1,4 +1,5 @@
-// The segments' processes, their progress read from their standard error, and the join.
+// The segments' processes, their progress read as key=value lines from their standard
+// output, their notes from their standard error, and the join.
 #include "capture_jobs.h"
 
 #include <fcntl.h>
@@ -76,7 +77,9 @@ static std::vector<std::string> segment_command(const CaptureOptions &opt, int k
 	                                 "--from",
 	                                 exact(opt.from),
 	                                 "--segment",
-	                                 std::to_string(k) + "/" + std::to_string(n)};
+	                                 std::to_string(k) + "/" + std::to_string(n),
+	                                 "--progress",
+	                                 "-"};
 	if(opt.to >= 0) args.insert(args.end(), {"--to", exact(opt.to)});
 	if(!opt.png_dir.empty()) {
 		args.insert(args.end(), {"--png", out});
@@ -92,15 +95,16 @@ static std::vector<std::string> segment_command(const CaptureOptions &opt, int k
 struct Job {
 	int k;
 	pid_t pid = -1;
-	int err_fd = -1;
-	std::string pending, said; // a part line, and the lines other than progress
-	bool echo = false;         // its notes shown as they come, for the whole capture
+	int err_fd = -1, progress_fd = -1;
+	std::string pending, said;  // a part line, and what it said
+	ProgressReader progress_in; // its progress blocks as they come
+	bool echo = false;          // its notes shown as they come, for the whole capture
 	bool asked_to_stop = false;
 	long done = 0;
 	int status = 0;
 };
 
-// Lines from a child: progress lines counted, the rest kept to show if it fails.
+// Lines from a child's standard error: shown as they come, or kept to show if it fails.
 static void take_lines(Job &job, const char *data, size_t size)
 {
 	job.pending.append(data, size);
@@ -108,11 +112,9 @@ static void take_lines(Job &job, const char *data, size_t size)
 	while((nl = job.pending.find('\n')) != std::string::npos) {
 		std::string line = job.pending.substr(0, nl + 1);
 		job.pending.erase(0, nl + 1);
-		long done, total;
+		long done;
 		int width, height;
-		if(sscanf(line.c_str(), "frame %ld/%ld", &done, &total) == 2) {
-			job.done = done;
-		} else if(job.echo) {
+		if(job.echo) {
 			// all but its own closing line, which the whole capture's replaces
 			if(sscanf(line.c_str(), "gourdfall-capture: %ld frames of %dx%d", &done, &width,
 			          &height) != 3) {
@@ -132,14 +134,16 @@ static bool succeeded(const Job &j, bool interrupted)
 
 // Until every child has ended. A Ctrl-C is passed on once, and so is a failed segment's
 // end, to stop the others soon.
-static void watch(std::vector<Job> &jobs, ProgressLine &progress,
+static void watch(std::vector<Job> &jobs, ProgressLine &progress, ProgressFile &progress_file,
                   volatile sig_atomic_t *interrupted, bool *stop)
 {
 	bool stopping = false;
 	for(;;) {
 		std::vector<pollfd> fds;
-		for(Job &j : jobs)
+		for(Job &j : jobs) {
 			if(j.err_fd >= 0) fds.push_back({j.err_fd, POLLIN, 0});
+			if(j.progress_fd >= 0) fds.push_back({j.progress_fd, POLLIN, 0});
+		}
 		if(fds.empty()) return;
 		if((*interrupted || *stop) && !stopping) {
 			for(Job &j : jobs) {
@@ -149,10 +153,23 @@ static void watch(std::vector<Job> &jobs, ProgressLine &progress,
 			stopping = true;
 		}
 		if(poll(fds.data(), fds.size(), 1000) == -1 && errno != EINTR) return;
+		auto ready = [&](int fd) {
+			auto p =
+			    std::find_if(fds.begin(), fds.end(), [&](const pollfd &f) { return f.fd == fd; });
+			return fd >= 0 && p != fds.end() && p->revents;
+		};
 		for(Job &j : jobs) {
-			auto p = std::find_if(fds.begin(), fds.end(),
-			                      [&](const pollfd &f) { return f.fd == j.err_fd; });
-			if(j.err_fd < 0 || p == fds.end() || !p->revents) continue;
+			if(ready(j.progress_fd)) {
+				char block[4096];
+				ssize_t got = read(j.progress_fd, block, sizeof block);
+				if(got > 0) {
+					j.progress_in.take(block, got);
+				} else if(got == 0 || errno != EINTR) {
+					close(j.progress_fd);
+					j.progress_fd = -1;
+				}
+			}
+			if(!ready(j.err_fd)) continue;
 			char block[4096];
 			ssize_t got = read(j.err_fd, block, sizeof block);
 			if(got > 0) {
@@ -167,9 +184,12 @@ static void watch(std::vector<Job> &jobs, ProgressLine &progress,
 			if(!succeeded(j, *interrupted)) *stop = 1;
 		}
 		long done = 0;
-		for(const Job &j : jobs)
+		for(Job &j : jobs) {
+			j.done = j.progress_in.done();
 			done += j.done;
+		}
 		if(done) progress.update(done); // as in one process: once frames come
+		progress_file.update(done);
 	}
 }
 
@@ -242,7 +262,8 @@ static bool finish_png(const CaptureStretch &whole, int n, const std::string &wo
 }
 
 int capture_in_jobs(const CaptureOptions &opt, const CaptureStretch &whole, int n,
-                    const std::string &soundtrack, volatile sig_atomic_t *interrupted)
+                    const std::string &soundtrack, volatile sig_atomic_t *interrupted,
+                    ProgressFile &progress_file)
 {
 	bool png = !opt.png_dir.empty();
 	std::string where = png ? opt.png_dir : opt.output, error;
@@ -280,8 +301,15 @@ int capture_in_jobs(const CaptureOptions &opt, const CaptureStretch &whole, int 
 		std::string out =
 		    png ? segment_frames(work, k + 1) : work + "/" + segment_file_name(k + 1, n);
 		segment_files.push_back(out);
-		int ends[2];
+		int ends[2], progress_ends[2];
 		if(pipe2(ends, O_CLOEXEC) == -1) {
+			error = std::string("cannot make a pipe: ") + strerror(errno);
+			ok = false;
+			break;
+		}
+		if(pipe2(progress_ends, O_CLOEXEC) == -1) {
+			close(ends[0]);
+			close(ends[1]);
 			error = std::string("cannot make a pipe: ") + strerror(errno);
 			ok = false;
 			break;
@@ -290,11 +318,13 @@ int capture_in_jobs(const CaptureOptions &opt, const CaptureStretch &whole, int 
 		if(!user_threads) env.push_back({"LP_NUM_THREADS", share});
 		// one group for all, which a second stop signal ends at once
 		pid_t group = k ? jobs[0].pid : 0;
-		jobs[k].pid =
-		    start_process(segment_command(opt, k + 1, n, out), env, ends[1], group, &error);
+		jobs[k].pid = start_process(segment_command(opt, k + 1, n, out), env, ends[1], group,
+		                            &error, progress_ends[1]);
 		if(k == 0 && jobs[0].pid > 0) end_with_the_capture(-jobs[0].pid);
 		close(ends[1]);
+		close(progress_ends[1]);
 		jobs[k].err_fd = ends[0];
+		jobs[k].progress_fd = progress_ends[0];
 		ok = jobs[k].pid > 0;
 	}
 	if(!opt.quiet && ok) {
@@ -303,8 +333,9 @@ int capture_in_jobs(const CaptureOptions &opt, const CaptureStretch &whole, int 
 		       (user_threads ? "" : ", " + share + " rasteriser threads each"));
 	}
 	bool stop = !ok; // those started stop soon, then the capture fails
-	ProgressLine progress(whole.frames, opt.quiet);
-	watch(jobs, progress, interrupted, &stop);
+	ProgressLine progress(whole.frames, opt.quiet || progress_file.is_open());
+	progress_file.start(whole.frames, opt.fps);
+	watch(jobs, progress, progress_file, interrupted, &stop);
 	long rendered = 0;
 	for(const Job &j : jobs)
 		rendered += j.done;
@@ -337,6 +368,7 @@ int capture_in_jobs(const CaptureOptions &opt, const CaptureStretch &whole, int 
 	double seconds =
 	    std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 	progress.finish(ok ? frames : rendered);
+	progress_file.finish(ok ? frames : rendered);
 
 	if(!ok && *interrupted && !rendered) {
 		report(stopped_by_what() + " before the first frame (" + where + " was left as it was)");

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "capture_options.h"
+#include "capture_progress_file.h"
 #include "capture_timing.h"
 
 // Processes side by side when --jobs is not given, from measurement on this machine kind,
@@ -19,8 +20,10 @@
 int default_jobs(const CaptureStretch &whole);
 
 // Exit status as the capture's own: 0, 1, or 130 once *interrupted was set (the output then
-// holds the frames up to the first that any segment had not reached).
+// holds the frames up to the first that any segment had not reached). The children's
+// progress, read as key=value lines, goes on into progress_file if it is open.
 int capture_in_jobs(const CaptureOptions &opt, const CaptureStretch &whole, int jobs,
-                    const std::string &soundtrack, volatile sig_atomic_t *interrupted);
+                    const std::string &soundtrack, volatile sig_atomic_t *interrupted,
+                    ProgressFile &progress_file);
 
 #endif

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include <GL/glew.h>
@@ -21,10 +22,12 @@
 #include "capture_options.h"
 #include "capture_output.h"
 #include "capture_progress.h"
+#include "capture_progress_file.h"
 #include "capture_quiet.h"
 #include "capture_readback.h"
 #include "capture_signals.h"
 #include "capture_timing.h"
+#include "capture_version.h"
 #include "capture_writer.h"
 #include "demo_frame.h"
 #include "demo_memory.h"
@@ -52,6 +55,7 @@ struct Capture {
 	const CaptureStretch &stretch;
 	SoundtrackReader &audio;
 	CaptureOutput &output;
+	ProgressFile &progress_file;
 	std::string error;
 	long frames = 0;
 	double seconds = 0;
@@ -65,7 +69,9 @@ static bool render_frames(Capture &cap)
 	PixelReadback readback(cap.opt.width, cap.opt.height);
 	FrameWriter writer(&cap.output.sink(), &cap.audio, cap.stretch, frame_bytes,
 	                   readback.depth() + 1);
-	ProgressLine progress(cap.stretch.frames, cap.opt.quiet);
+	// the lines for programs take the place of the line for people
+	ProgressLine progress(cap.stretch.frames, cap.opt.quiet || cap.progress_file.is_open());
+	cap.progress_file.start(cap.stretch.frames, cap.opt.fps);
 
 	auto deliver_oldest = [&] {
 		unsigned char *pixels = writer.acquire();
@@ -98,6 +104,7 @@ static bool render_frames(Capture &cap)
 		readback.start();
 		if(readback.pending() == readback.depth()) ok = deliver_oldest();
 		progress.update(writer.frames_written());
+		cap.progress_file.update(writer.frames_written());
 	}
 	while(ok && readback.pending())
 		ok = deliver_oldest();
@@ -106,6 +113,7 @@ static bool render_frames(Capture &cap)
 	cap.frames = writer.frames_written();
 	cap.seconds = progress.elapsed();
 	progress.finish(cap.frames);
+	cap.progress_file.finish(cap.frames);
 	if(!written && cap.error.empty()) cap.error = writer.error();
 	return ok && written;
 }
@@ -189,8 +197,17 @@ int main(int argc, char **argv)
 		fputs(capture_usage(), stdout);
 		return 0;
 	}
+	if(opt.version) {
+		fputs(version_text("gourdfall-capture").c_str(), stdout);
+		return 0;
+	}
+	if(const char *start_dir = getenv(start_dir_variable)) resolve_names_from(start_dir, &opt);
 	// from here on a stop signal ends the capture cleanly, whatever step it comes in
 	catch_stop_signals();
+	ProgressFile progress_file;
+	if(!opt.progress.empty() && !progress_file.open(opt.progress, opt.force, &error)) {
+		return fail(error);
+	}
 	// the stream keeps the real standard output; what the libraries print goes elsewhere
 	if(opt.png_dir.empty() && opt.output == "-" && !reserve_stdout_for_stream(&error)) {
 		return fail(error);
@@ -235,7 +252,7 @@ int main(int argc, char **argv)
 	// one capture spread over processes side by side; a stretch of one frame is not split
 	int jobs = (int)std::min<long>(opt.jobs ? opt.jobs : default_jobs(whole), whole.frames);
 	if(!opt.segments && jobs > 1) {
-		return capture_in_jobs(opt, whole, jobs, show_music_file, &stop_signal);
+		return capture_in_jobs(opt, whole, jobs, show_music_file, &stop_signal, progress_file);
 	}
 	CaptureStretch stretch = opt.segments ? whole.segment(opt.segment - 1, opt.segments) : whole;
 
@@ -251,7 +268,7 @@ int main(int argc, char **argv)
 	if(!create_capture_context(argc, argv, &which, &error)) return fail(error);
 	if(!opt.quiet) fprintf(stderr, "gourdfall-capture: %s\n", which.c_str());
 
-	Capture cap = {opt, stretch, audio, output, {}, 0, 0};
+	Capture cap = {opt, stretch, audio, output, progress_file, {}, 0, 0};
 	status = capture_show(cap);
 	destroy_capture_context();
 	return status;

@@ -69,14 +69,19 @@ const char *capture_usage()
 	       "  --fps R        frames per second: a whole number from 1 to 240, or a ratio such\n"
 	       "                 as 30000/1001 or 60000/1001 (default 60)\n"
 	       "  --size WxH     frame size in pixels (default 1280x720); even for a video\n"
-	       "  --from S       start at S seconds of show time (default 0)\n"
-	       "  --to S         end before S seconds (default: where the show ends)\n"
+	       "  --from T       start at T of show time (default 0): seconds, M:SS or H:MM:SS,\n"
+	       "                 each with a fraction if need be (65.5, 1:05.5, 0:01:05.5)\n"
+	       "  --to T         end before T (default: where the show ends)\n"
 	       "  -o FILE        the video to write (default gourdfall.mp4); its ending chooses the\n"
 	       "                 container: .mp4, .mkv or .mov; '-' streams Matroska to stdout\n"
 	       "  --png DIR      write DIR/frame_NNNNNN.png and DIR/audio.wav instead of a video\n"
 	       "  -y, --force    replace an existing video, or the frames in a --png folder\n"
 	       "  -q, --quiet    no progress line, only errors\n"
+	       "  --progress FILE  progress for programs instead of the progress line, every half\n"
+	       "                 second: frame=, total_frames=, fps=, out_time= and\n"
+	       "                 progress=continue (at the end progress=end); '-' standard output\n"
 	       "  --help         this text\n"
+	       "  --version      the version\n"
 	       "\n"
 	       "Encoding:\n"
 	       "  --preset NAME  standard (default): H.264 High, constant quality (crf 18), AAC\n"
@@ -121,8 +126,46 @@ static bool parse_int(const char *text, int lo, int hi, int *value)
 	return true;
 }
 
+static bool all_digits(const std::string &s, size_t min, size_t max)
+{
+	return s.size() >= min && s.size() <= max &&
+	       s.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// "M:SS(.fff)" or "H:MM:SS(.fff)" as the seconds text it stands for ("1:05.1" is "65.1"),
+// so that both forms read as the very same number; "" if text is not in either form.
+static std::string clock_as_seconds(const std::string &text)
+{
+	std::vector<std::string> fields;
+	size_t start = 0, colon;
+	while((colon = text.find(':', start)) != std::string::npos) {
+		fields.push_back(text.substr(start, colon - start));
+		start = colon + 1;
+	}
+	if(fields.empty() || fields.size() > 2) return "";
+	size_t dot = text.find('.', start);
+	std::string sec = text.substr(start, dot == std::string::npos ? dot : dot - start);
+	std::string fraction = dot == std::string::npos ? "" : text.substr(dot);
+	if(!all_digits(sec, 2, 2) || sec[0] > '5') return "";
+	if(!fraction.empty() && !all_digits(fraction.substr(1), 1, 20)) return "";
+	// the first field any whole number (within reason), a field after it two digits below 60
+	if(!all_digits(fields[0], 1, 9)) return "";
+	long whole = strtol(fields[0].c_str(), nullptr, 10);
+	if(fields.size() == 2) {
+		if(!all_digits(fields[1], 2, 2) || fields[1][0] > '5') return "";
+		whole = whole * 60 + strtol(fields[1].c_str(), nullptr, 10);
+	}
+	return std::to_string(whole * 60 + strtol(sec.c_str(), nullptr, 10)) + fraction;
+}
+
 bool parse_seconds(const char *text, double *value)
 {
+	std::string clock;
+	if(strchr(text, ':')) {
+		clock = clock_as_seconds(text);
+		if(clock.empty()) return false;
+		text = clock.c_str();
+	}
 	char *end;
 	errno = 0;
 	double v = strtod(text, &end);
@@ -191,13 +234,15 @@ enum Code {
 	OPT_QUIET,
 	OPT_FORCE,
 	OPT_HELP,
+	OPT_VERSION,
 	OPT_PRESET,
 	OPT_CRF,
 	OPT_BITRATE,
 	OPT_X264_PRESET,
 	OPT_JOBS,
 	OPT_SEGMENT,
-	OPT_JOIN
+	OPT_JOIN,
+	OPT_PROGRESS
 };
 
 struct LongOption {
@@ -223,6 +268,8 @@ static const LongOption long_options[] = {
     {"jobs", OPT_JOBS, true},
     {"segment", OPT_SEGMENT, true},
     {"join", OPT_JOIN, false},
+    {"version", OPT_VERSION, false},
+    {"progress", OPT_PROGRESS, true},
 };
 
 // The long option this one starts, to suggest for an abbreviation; null if none.
@@ -263,7 +310,9 @@ static bool apply(CaptureOptions *opt, Code code, const std::string &shown, cons
 	case OPT_FROM:
 	case OPT_TO:
 		if(parse_seconds(arg, code == OPT_FROM ? &opt->from : &opt->to)) return true;
-		*error = shown + ": expected seconds of show time (0 or more), got " + quoted(arg);
+		*error = shown +
+		         ": expected a time of the show: seconds, M:SS or H:MM:SS (0 or more), got " +
+		         quoted(arg);
 		return false;
 	case OPT_PNG:
 	case OPT_OUTPUT:
@@ -286,6 +335,9 @@ static bool apply(CaptureOptions *opt, Code code, const std::string &shown, cons
 		return true;
 	case OPT_HELP:
 		opt->help = true;
+		return true;
+	case OPT_VERSION:
+		opt->version = true;
 		return true;
 	case OPT_PRESET:
 		if(parse_preset(arg, &opt->preset)) return true;
@@ -323,6 +375,13 @@ static bool apply(CaptureOptions *opt, Code code, const std::string &shown, cons
 	}
 	case OPT_JOIN:
 		opt->joining = true;
+		return true;
+	case OPT_PROGRESS:
+		if(!*arg) {
+			*error = "--progress: needs a name, got an empty one";
+			return false;
+		}
+		opt->progress = arg;
 		return true;
 	}
 	return false;
@@ -434,6 +493,10 @@ static bool check_combination(const CaptureOptions &opt, std::string *error)
 		*error = "--preset party sets a bit rate: give --bitrate rather than --crf";
 		return false;
 	}
+	if(opt.progress == "-" && !png && opt.output == "-") {
+		*error = "--progress -: the video goes to standard output; name a file for the progress";
+		return false;
+	}
 	if(opt.jobs && opt.segments) {
 		*error = "--jobs and --segment: a segment is one process's share; choose one";
 		return false;
@@ -443,7 +506,7 @@ static bool check_combination(const CaptureOptions &opt, std::string *error)
 			*error = "--join: name the segment files to join";
 			return false;
 		}
-		if(opt.jobs || encoding || png) {
+		if(opt.jobs || encoding || png || !opt.progress.empty()) {
 			*error = "--join takes the segments as they were made: only -o and -q go with it";
 			return false;
 		}
@@ -465,9 +528,27 @@ bool parse_capture_options(int argc, char **argv, CaptureOptions *opt, std::stri
 		*error = "unexpected argument: " + quoted(positional[0].c_str());
 		return false;
 	}
-	if(opt->help) return true;
+	if(opt->help || opt->version) return true;
 	if(opt->segments > 0 && !opt->output_given && opt->png_dir.empty()) {
 		opt->output = segment_file_name(opt->segment, opt->segments);
 	}
 	return check_combination(*opt, error);
+}
+
+const char *const start_dir_variable = "GOURDFALL_START_DIR";
+
+static void resolve_name(const std::string &dir, std::string *name)
+{
+	if(name->empty() || *name == "-" || (*name)[0] == '/') return;
+	*name = dir + (dir.back() == '/' ? "" : "/") + *name;
+}
+
+void resolve_names_from(const std::string &dir, CaptureOptions *opt)
+{
+	if(dir.empty()) return;
+	resolve_name(dir, &opt->output);
+	resolve_name(dir, &opt->png_dir);
+	resolve_name(dir, &opt->progress);
+	for(std::string &segment : opt->join)
+		resolve_name(dir, &segment);
 }

@@ -10,7 +10,8 @@
 
 enum class Preset { standard, party, archive };
 
-// Seconds of show time: a finite number, 0 or more, that fills the whole text.
+// Seconds of show time, 0 or more, from a text that it fills: seconds ("65.25"), M:SS or
+// H:MM:SS with an optional fraction ("1:05.25", "0:01:05.25"), each form the same number.
 bool parse_seconds(const char *text, double *value);
 
 bool parse_preset(const char *name, Preset *preset);
@@ -27,9 +28,11 @@ struct CaptureOptions {
 	std::string png_dir;                  // set: PNG frames and a WAV instead of a video
 	std::string output = "gourdfall.mp4"; // the video, unless png_dir is set; "-": stdout
 	bool output_given = false;
-	bool quiet = false; // no progress and no notes, only errors
-	bool force = false; // an existing output may be replaced
+	std::string progress; // set: key=value progress for programs there ("-": stdout)
+	bool quiet = false;   // no progress and no notes, only errors
+	bool force = false;   // an existing output may be replaced
 	bool help = false;
+	bool version = false; // --version: print the version and do nothing else
 
 	Preset preset = Preset::standard;
 	int crf = -1;            // x264's constant quality; below 0: the preset's
@@ -44,6 +47,14 @@ struct CaptureOptions {
 
 // Fills opt from argv. False with a one-line reason in *error for any bad option or value.
 bool parse_capture_options(int argc, char **argv, CaptureOptions *opt, std::string *error);
+
+// Makes the output, the --png folder, the progress file and the segments to join absolute against
+// dir, the folder the user started from, for a capture that runs inside its data folder: relative
+// names, the default ones included, keep naming places there; "-" stays standard output.
+void resolve_names_from(const std::string &dir, CaptureOptions *opt);
+
+// The name of the variable through which a launcher passes that folder.
+extern const char *const start_dir_variable; // "GOURDFALL_START_DIR"
 
 const char *capture_usage();
 

@@ -68,9 +68,9 @@ static pid_t spawn(const std::vector<std::string> &argv,
 
 pid_t start_process(const std::vector<std::string> &argv,
                     const std::vector<std::pair<std::string, std::string>> &env, int err_fd,
-                    pid_t group, std::string *error)
+                    pid_t group, std::string *error, int out_fd)
 {
-	return spawn(argv, env, err_fd, err_fd, true, group, error);
+	return spawn(argv, env, out_fd >= 0 ? out_fd : err_fd, err_fd, true, group, error);
 }
 
 std::string exit_text(int status)

@@ -10,11 +10,11 @@
 
 // Starts argv[0] (searched on PATH) with these variables set on top of ours, in process
 // group `group` (0: a new one of its own), apart from ours so that a Ctrl-C reaches only
-// us, to pass on once; its standard output and error into err_fd. -1 with the reason in
-// *error if it could not be started.
+// us, to pass on once; its standard error into err_fd, its standard output into out_fd or,
+// if that is -1, err_fd too. -1 with the reason in *error if it could not be started.
 pid_t start_process(const std::vector<std::string> &argv,
                     const std::vector<std::pair<std::string, std::string>> &env, int err_fd,
-                    pid_t group, std::string *error);
+                    pid_t group, std::string *error, int out_fd = -1);
 
 // Runs it to the end, its standard output into *out. False with the reason if it could not
 // run or did not exit with status 0.

@@ -4,6 +4,9 @@
 #define DSYS_H_
 
 #include <stdio.h>
+#include "dsys_api.h"
+
+DSYS_API_BEGIN
 
 // Seconds. Scripts give whole milliseconds; every time here is single precision.
 typedef float demotime_t;
@@ -88,5 +91,7 @@ demotime_t dsys_sec_to_dtime(float sec);
 float dsys_dtime_to_sec(demotime_t tm);
 demotime_t dsys_msec_to_dtime(unsigned long msec);
 unsigned long dsys_dtime_to_msec(demotime_t tm); // truncated
+
+DSYS_API_END
 
 #endif

@@ -12,6 +12,7 @@
 #include <GL/glew.h>
 #include <GL/freeglut.h>
 
+#include "capture_version.h"
 #include "demo_frame.h"
 #include "demo_input.h"
 #include "demo_memory.h"
@@ -180,6 +181,10 @@ int main(int argc, char **argv)
 	}
 	if(opt.help) {
 		fputs(studio_usage(), stdout);
+		return 0;
+	}
+	if(opt.version) {
+		fputs(version_text("gourdfall-studio").c_str(), stdout);
 		return 0;
 	}
 	float duration;

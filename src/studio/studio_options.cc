@@ -11,10 +11,11 @@ const char *studio_usage()
 	       "Plays the show with a transport, a timeline overlay and live reloading of its\n"
 	       "script, shaders and images. Run it from the folder that holds data/ and sdr/.\n"
 	       "\n"
-	       "  --at S         start paused at S seconds of show time\n"
+	       "  --at T         start paused at T of show time: seconds, M:SS or H:MM:SS\n"
 	       "  --paused       start paused\n"
 	       "  -w, -windowed  run in a window instead of full screen\n"
 	       "  --help         this text\n"
+	       "  --version      the version\n"
 	       "\n"
 	       "Keys: Space play/pause, Left/Right 1 s (Shift: 10 s), ',' '.' one frame while\n"
 	       "paused, Home start, '[' ']' previous/next event, 'l' loop the event, Tab overlay,\n"
@@ -43,13 +44,16 @@ bool parse_studio_options(int argc, char **argv, StudioOptions *opt, std::string
 			opt->windowed = true;
 		} else if(strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0) {
 			opt->help = true;
+		} else if(strcmp(arg, "--version") == 0) {
+			opt->version = true;
 		} else {
 			*error = std::string("unknown option '") + arg + "'";
 			return false;
 		}
 		if(at_value) {
 			if(!parse_seconds(at_value, &opt->at)) {
-				*error = std::string("--at '") + at_value + "': not a number of seconds, 0 or more";
+				*error = std::string("--at '") + at_value +
+				         "': not a time of the show (seconds, M:SS or H:MM:SS), 0 or more";
 				return false;
 			}
 			opt->paused = true;

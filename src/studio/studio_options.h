@@ -9,6 +9,7 @@ struct StudioOptions {
 	bool paused = false; // start paused (--at implies it)
 	bool windowed = false;
 	bool help = false;
+	bool version = false;
 };
 
 // Fills opt from argv. False with a one-line reason in *error for any bad option or value.

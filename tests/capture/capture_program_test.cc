@@ -203,9 +203,11 @@ TEST(Capture, BadOptionsAreRefusedWithStatusTwoBeforeAnyWork)
 	     "--size: a video (yuv420p) needs an even width and height, got 1281x720"},
 	    {{"--size", "1280x721"},
 	     "--size: a video (yuv420p) needs an even width and height, got 1280x721"},
-	    {{"--from", "-1"}, "--from: expected seconds of show time (0 or more), got '-1'"},
-	    {{"--from", "1e999"}, "--from: expected seconds"},
-	    {{"--to", "soon"}, "--to: expected seconds"},
+	    {{"--from", "-1"},
+	     "--from: expected a time of the show: seconds, M:SS or H:MM:SS (0 or more), got '-1'"},
+	    {{"--from", "1e999"}, "--from: expected a time of the show"},
+	    {{"--to", "soon"}, "--to: expected a time of the show"},
+	    {{"--to", "1:60"}, "--to: expected a time of the show"},
 	    {{"--from", "5", "--to", "5"}, "--to: must be after --from, got a stretch from 5 to 5 s"},
 	    {{"--from", "5", "--to", "4"}, "--to: must be after --from"},
 	    {{"--from", "200"}, "--from 200: the show ends at 108 s"},
@@ -247,6 +249,10 @@ TEST(Capture, BadOptionsAreRefusedWithStatusTwoBeforeAnyWork)
 	     "--segment 1/3: the stretch has only 2 frames"},
 	    {{"--join"}, "--join: name the segment files to join"},
 	    {{"--join", "a.nut", "--preset", "party"}, "--join takes the segments as they were made"},
+	    {{"--join", "a.nut", "--progress", "p.txt"}, "--join takes the segments as they were made"},
+	    {{"-o", "-", "--progress", "-"},
+	     "--progress -: the video goes to standard output; name a file for the progress"},
+	    {{"--progress", ""}, "--progress: needs a name"},
 	};
 	// about 101 GB: refused on any machine with less than twice that
 	std::vector<Case> all(std::begin(cases), std::end(cases));
@@ -603,6 +609,54 @@ TEST(Capture, ProgressIsPlainLinesOffATerminalAndQuietSilencesIt)
 	          std::string::npos)
 	    << failed.err;
 	EXPECT_EQ(failed.out, "");
+}
+
+// Progress for programs, alone or from processes side by side: whole key=value blocks,
+// the frame count never going back, the last the whole stretch; no line for people.
+TEST(Capture, ProgressForProgramsEndsWithTheWholeStretch)
+{
+	fs::path dir = make_scratch_dir("progress_keys");
+	// 33 frames at 30000/1001 before 1.1 s, their video 33 * 1001 / 30000 = 1.1011 s long
+	const std::vector<std::string> stretch = {"--size",     "64x36", "--fps",
+	                                          "30000/1001", "--to",  "1.1"};
+	const std::regex block("frame=([0-9]+)\ntotal_frames=33\nfps=[0-9]+\\.[0-9]{2}\n"
+	                       "out_time=[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{6}\n"
+	                       "progress=(continue|end)\n");
+	struct Case {
+		std::vector<std::string> args;
+		const char *file; // where the blocks go; null: standard output
+	} cases[] = {
+	    {{"--png", "alone", "--progress", "alone.txt"}, "alone.txt"},
+	    {{"--png", "jobs", "--jobs", "2", "--progress", "-"}, nullptr},
+	};
+	for(const Case &c : cases) {
+		std::vector<std::string> args = stretch;
+		args.insert(args.end(), c.args.begin(), c.args.end());
+		RunResult res = run_capture(dir, args);
+		ASSERT_EQ(res.status, 0) << res.err;
+		std::string text = c.file ? read_text(dir / c.file) : res.out;
+		std::string what = testing::PrintToString(c.args);
+		// nothing but blocks, each complete, counting up
+		long last = -1;
+		std::string rest = text;
+		std::smatch m;
+		while(std::regex_search(rest, m, block, std::regex_constants::match_continuous)) {
+			long frame = std::stol(m[1]);
+			EXPECT_GE(frame, last) << what;
+			last = frame;
+			rest = m.suffix();
+		}
+		EXPECT_EQ(rest, "") << what << "\n" << text;
+		size_t tail = text.rfind("frame=");
+		ASSERT_NE(tail, std::string::npos) << what;
+		std::string end = text.substr(tail);
+		EXPECT_TRUE(std::regex_match(end, std::regex("frame=33\ntotal_frames=33\nfps=[0-9.]+\n"
+		                                             "out_time=00:00:01\\.101100\nprogress=end\n")))
+		    << what << "\n"
+		    << end;
+		EXPECT_EQ(res.err.find("\nframe "), std::string::npos) << res.err;
+		EXPECT_EQ(count_frames(dir / c.args[1]), 33) << what;
+	}
 }
 
 TEST(Capture, NoRunWritesOverAnInputOrAnEarlierOutput)

@@ -19,6 +19,7 @@
 #include "capture_options.h"
 #include "capture_progress.h"
 #include "capture_quiet.h"
+#include "capture_progress_file.h"
 #include "capture_timing.h"
 
 static bool parse(std::vector<std::string> args, CaptureOptions *opt, std::string *error)
@@ -85,12 +86,102 @@ TEST(CaptureOptions, DefaultsAndEveryOptionInBothForms)
 	}
 }
 
-TEST(CaptureOptions, HelpWinsOverTheRest)
+TEST(CaptureOptions, HelpAndVersionWinOverTheRest)
 {
 	CaptureOptions opt;
 	std::string error;
 	EXPECT_TRUE(parse({"--size", "3x3", "--help"}, &opt, &error)) << error;
 	EXPECT_TRUE(opt.help);
+	EXPECT_FALSE(opt.version);
+	// a stretch that could not be captured is not checked when only the version is asked
+	CaptureOptions asked;
+	EXPECT_TRUE(parse({"--from", "9", "--to", "2", "--version"}, &asked, &error)) << error;
+	EXPECT_TRUE(asked.version);
+	EXPECT_FALSE(asked.help);
+	EXPECT_FALSE(parse({"--version=1"}, &asked, &error));
+	EXPECT_EQ(error, "option --version takes no value");
+}
+
+TEST(CaptureOptions, TimesInSecondsAndClockFormsAreTheSameNumber)
+{
+	struct Case {
+		const char *text;
+		double seconds; // as written in seconds, by hand
+	} good[] = {
+	    {"0:00", 0},
+	    {"1:05", 65},
+	    {"1:05.5", 65.5},
+	    {"0:59.999", 59.999},
+	    {"75:00", 4500},
+	    {"1:01.096", 61.096},
+	    {"0:01:05.25", 65.25},
+	    {"1:00:00", 3600},
+	    {"2:03:04.5", 7384.5},
+	    {"00:00:07", 7},
+	    {"1:01:01.029", 3661.029},
+	};
+	for(const Case &c : good) {
+		double value = -1;
+		EXPECT_TRUE(parse_seconds(c.text, &value)) << c.text;
+		EXPECT_EQ(value, c.seconds) << c.text; // exactly: the same frames as the seconds form
+	}
+	for(const char *bad :
+	    {"1:5", "1:60", "1:05:", ":05", "1::05", "1:05.", "1:2:03:04", "-1:05", "1:-5", "1:05e1",
+	     " 1:05", "1:05 ", "1:0x5", "0:60:00", "1:05.5.5", "a:05", "1:5.00", "1:05.+1"}) {
+		double value = -1;
+		EXPECT_FALSE(parse_seconds(bad, &value)) << bad;
+	}
+
+	// 61.096 s is frame 7637 at 125 per second, the first one not before --to, in any form
+	FrameRate fps(125);
+	for(const char *to : {"61.096", "1:01.096", "0:01:01.096"}) {
+		CaptureOptions opt;
+		std::string error;
+		ASSERT_TRUE(parse({"--fps", "125", "--from", "0:00", "--to", to}, &opt, &error)) << error;
+		EXPECT_EQ(make_stretch(opt.from, opt.to, fps, 1000).frames, 7637) << to;
+	}
+}
+
+TEST(CaptureOptions, NamesResolveFromTheFolderTheUserStartedIn)
+{
+	struct Case {
+		std::vector<std::string> args;
+		const char *dir, *output, *png_dir;
+		std::vector<std::string> join;
+	} cases[] = {
+	    {{}, "/home/u", "/home/u/gourdfall.mp4", "", {}},
+	    {{"-o", "out/s 1.mkv"}, "/home/u/", "/home/u/out/s 1.mkv", "", {}},
+	    {{"-o", "-"}, "/home/u", "-", "", {}},
+	    {{"-o/abs/x.mp4"}, "/home/u", "/abs/x.mp4", "", {}},
+	    {{"--png=frames"}, "/w", "/w/gourdfall.mp4", "/w/frames", {}},
+	    {{"--segment", "2/3"}, "/w", "/w/gourdfall-2-of-3.nut", "", {}},
+	    {{"--join", "a.nut", "/b.nut", "-o", "j.mov"},
+	     "/w",
+	     "/w/j.mov",
+	     "",
+	     {"/w/a.nut", "/b.nut"}},
+	    // no folder given: the names as they were
+	    {{"-o", "x.mp4", "--join", "a.nut"}, "", "x.mp4", "", {"a.nut"}},
+	};
+	for(const Case &c : cases) {
+		CaptureOptions opt;
+		std::string error;
+		ASSERT_TRUE(parse(c.args, &opt, &error)) << error;
+		resolve_names_from(c.dir, &opt);
+		std::string what = testing::PrintToString(c.args);
+		EXPECT_EQ(opt.output, c.output) << what;
+		EXPECT_EQ(opt.png_dir, c.png_dir) << what;
+		EXPECT_EQ(opt.join, c.join) << what;
+	}
+	for(const auto &[given, resolved] : {std::pair<std::string, std::string>{"p.txt", "/w/p.txt"},
+	                                     {"-", "-"},
+	                                     {"/run/p", "/run/p"}}) {
+		CaptureOptions opt;
+		std::string error;
+		ASSERT_TRUE(parse({"--progress", given}, &opt, &error)) << error;
+		resolve_names_from("/w", &opt);
+		EXPECT_EQ(opt.progress, resolved);
+	}
 }
 
 TEST(CaptureTiming, FramesFollowTheShowClockRoundedToMilliseconds)
@@ -207,6 +298,42 @@ TEST(CaptureProgress, TextGivesFramesRateAndTimeLeft)
 
 // A capture at 10 fps for 60 s that slows to 2 fps: the rate over the last 20 s follows,
 // where the average since the start would still say 8 fps at 80 s.
+TEST(CaptureProgress, BlocksForProgramsAndTheirReader)
+{
+	struct Case {
+		long done, total;
+		FrameRate fps;
+		double rate;
+		bool end;
+		const char *block;
+	} cases[] = {
+	    {0, 10, 60, 0, false,
+	     "frame=0\ntotal_frames=10\nfps=0.00\nout_time=00:00:00.000000\nprogress=continue\n"},
+	    // 7 * 1001 / 30000 s = 0.2335666... s, cut to whole microseconds
+	    {7, 99, FrameRate(30000, 1001), 24.456, false,
+	     "frame=7\ntotal_frames=99\nfps=24.46\nout_time=00:00:00.233566\nprogress=continue\n"},
+	    // an hour, a minute and a second and a half at 60 per second
+	    {219090, 219090, 60, 150, true,
+	     "frame=219090\ntotal_frames=219090\nfps=150.00\nout_time=01:00:51.500000\nprogress=end\n"},
+	};
+	ProgressReader reader;
+	for(const Case &c : cases) {
+		std::string block = progress_block(c.done, c.total, c.fps, c.rate, c.end);
+		EXPECT_EQ(block, c.block);
+		// read in two pieces, split inside a line: only a whole block counts
+		size_t half = block.size() / 2;
+		reader.take(block.data(), half);
+		if(c.done) {
+			EXPECT_NE(reader.done(), c.done);
+		}
+		reader.take(block.data() + half, block.size() - half);
+		EXPECT_EQ(reader.done(), c.done);
+	}
+	// a block cut off before its progress= line is not counted
+	reader.take("frame=5\ntotal_frames=9\n", 24);
+	EXPECT_EQ(reader.done(), 219090);
+}
+
 TEST(CaptureProgress, RateFollowsTheLastTwentySeconds)
 {
 	struct Case {
@@ -354,6 +481,15 @@ TEST(CaptureOptions, EncodingAndSegmentOptionsInBothForms)
 		EXPECT_EQ(opt.segment, c.segment) << what;
 		EXPECT_EQ(opt.segments, c.segments) << what;
 		EXPECT_EQ(opt.join, c.join) << what;
+	}
+	for(const auto &[given, resolved] : {std::pair<std::string, std::string>{"p.txt", "/w/p.txt"},
+	                                     {"-", "-"},
+	                                     {"/run/p", "/run/p"}}) {
+		CaptureOptions opt;
+		std::string error;
+		ASSERT_TRUE(parse({"--progress", given}, &opt, &error)) << error;
+		resolve_names_from("/w", &opt);
+		EXPECT_EQ(opt.progress, resolved);
 	}
 }
 

@@ -1,6 +1,7 @@
 // The show and the capture as installed: from a scratch prefix, started in a folder that
-// holds none of their files. Each finds its data under share/gourdfall/; the capture's
-// relative output paths still land in the folder it was started from.
+// holds none of their files, directly or through a link. Each finds its data under
+// share/gourdfall/; the capture's relative output paths still land in the folder it was
+// started from. Their manual pages, metainfo and --version as a user meets them.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -74,7 +75,8 @@ TEST_F(Installed, EveryFileCarriesTheProjectName)
 	     "share/gourdfall/data/demo.script", "share/gourdfall/sdr/spot.p.glsl",
 	     "share/applications/gourdfall.desktop", "share/icons/hicolor/256x256/apps/gourdfall.png",
 	     "share/doc/gourdfall/LICENSE", "lib/cmake/gourdfall/gourdfallConfig.cmake",
-	     "lib/pkgconfig/gourdfall-picta.pc", "include/gourdfall/picta/picta2.h"}) {
+	     "lib/pkgconfig/gourdfall-picta.pc", "include/gourdfall/picta/picta2.h",
+	     "share/man/man6/gourdfall.6.gz", "share/man/man1/gourdfall-capture.1.gz"}) {
 		EXPECT_EQ(files.count(file), 1u) << file;
 	}
 	for(const std::string &file : files) {
@@ -123,8 +125,13 @@ TEST_F(Installed, CaptureWritesWhereTheUserMeant)
 	    {{"-o", "out dir/it's \"one\" $HOME.mp4"}, dir / "out dir/it's \"one\" $HOME.mp4"},
 	    {{"-oout dir/joined.mp4"}, dir / "out dir/joined.mp4"},
 	};
+	// a link to the launcher, as in ~/bin, finds the installed tree all the same
+	fs::create_directories(dir / "bin");
+	fs::create_symlink(prefix / "bin/gourdfall-capture", dir / "bin/capture-link");
 	for(const Case &c : cases) {
-		std::vector<std::string> args = {(prefix / "bin/gourdfall-capture").string(),
+		bool linked = c.output[0] == "--png=out dir/png";
+		std::vector<std::string> args = {linked ? (dir / "bin/capture-link").string()
+		                                        : (prefix / "bin/gourdfall-capture").string(),
 		                                 "-q",
 		                                 "--fps",
 		                                 "10",
@@ -158,6 +165,62 @@ TEST_F(Installed, CaptureWritesWhereTheUserMeant)
 	    120);
 	EXPECT_EQ(join.status, 0) << join.err;
 	EXPECT_GT(fs::exists(dir / "whole.mp4") ? fs::file_size(dir / "whole.mp4") : 0, 0u);
+}
+
+// groff's warnings, or a failure to run it, for a compressed manual page
+std::string groff_warnings(const fs::path &page, const fs::path &dir)
+{
+	std::string cmd = "cd '" + dir.string() + "' && TMPDIR=. gzip -dc '" + page.string() +
+	                  "' | groff -man -ww -Tutf8 -z 2> groff.log";
+	if(system(cmd.c_str()) != 0) return "groff failed: " + read_text(dir / "groff.log");
+	return read_text(dir / "groff.log");
+}
+
+TEST_F(Installed, ManualPagesRenderWithoutWarnings)
+{
+	fs::path dir = elsewhere("man");
+	for(const char *page :
+	    {"share/man/man6/gourdfall.6.gz", "share/man/man1/gourdfall-capture.1.gz"}) {
+		ASSERT_TRUE(fs::is_regular_file(prefix / page)) << page;
+		EXPECT_EQ(groff_warnings(prefix / page, dir), "") << page;
+	}
+	// the check itself sees a fault: a request groff does not know
+	fs::path bad = dir / "bad.1";
+	std::ofstream(bad) << ".TH BAD 1\n.SH NAME\nbad\n.XX unknown\n";
+	ASSERT_EQ(system(("gzip -n '" + bad.string() + "'").c_str()), 0);
+	EXPECT_NE(groff_warnings(dir / "bad.1.gz", dir), "");
+}
+
+TEST_F(Installed, MetainfoIsValidAndLaunchesTheDesktopEntry)
+{
+	fs::path dir = elsewhere("metainfo");
+	fs::path metainfo;
+	for(const auto &entry : fs::directory_iterator(prefix / "share/metainfo"))
+		metainfo = entry.path();
+	ASSERT_FALSE(metainfo.empty());
+	std::string validate = "cd '" + dir.string() + "' && appstreamcli validate --no-net '" +
+	                       metainfo.string() + "' > validate.log 2>&1";
+	EXPECT_EQ(system(validate.c_str()), 0) << read_text(dir / "validate.log");
+	std::string text = read_text(metainfo);
+	// the file is named by its id, and starts the installed desktop entry
+	std::string id = metainfo.filename().string();
+	id = id.substr(0, id.size() - std::string(".metainfo.xml").size());
+	EXPECT_NE(text.find("<id>" + id + "</id>"), std::string::npos) << text;
+	EXPECT_NE(text.find("<launchable type=\"desktop-id\">gourdfall.desktop</launchable>"),
+	          std::string::npos);
+	EXPECT_TRUE(fs::is_regular_file(prefix / "share/applications/gourdfall.desktop"));
+	EXPECT_NE(text.find("<release version=\"" GOURDFALL_VERSION "\""), std::string::npos);
+}
+
+TEST_F(Installed, ProgramsGiveTheirVersion)
+{
+	fs::path dir = elsewhere("version");
+	for(const char *program : {"gourdfall-capture"}) {
+		RunResult res = run_program(dir, {(prefix / "bin" / program).string(), "--version"}, 30);
+		EXPECT_EQ(res.status, 0) << res.err;
+		std::string first = res.out.substr(0, res.out.find('\n'));
+		EXPECT_EQ(first, std::string(program) + " " + GOURDFALL_VERSION);
+	}
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 # The library folders built as shared libraries (BUILD_SHARED_LIBS=ON) and installed into one
 # prefix: each library has its versioned file and soname, and the examples build against them
 # through find_package and through pkg-config, and run. The audio folder takes linea from the
-# prefix and builds the timer from the tree.
+# prefix and builds the timer from the tree. The libraries export their interfaces alone.
 # usage: shared_kind_test.sh <source dir> <work dir> <c++ compiler>
 set -eu
 src=$1 work=$2 cxx=$3
@@ -30,6 +30,9 @@ for library in linea picta dsys timer audio; do
     echo "$file: $soname"
     test "$soname" = "libgourdfall-$library.so.1"
 done
+# only their interfaces are exported, under the global names the README lists
+cmake -DREADME="$src/README.md" -DLIBRARIES="$(printf '%s;' "$prefix"/lib/libgourdfall-*.so.1.1)" \
+    -P "$src/tests/packaging/exported_symbols.cmake"
 for mode in cmake pkg-config; do
     sh "$src/tests/packaging/examples_test.sh" "$mode" "$src" "$prefix" "$work/examples_$mode" \
         "$cxx" "linea picta dsys audio"

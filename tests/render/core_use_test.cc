@@ -12,6 +12,8 @@
 #include "core_use.h"
 #include "flush.h"
 
+using namespace gourdfall;
+
 TEST(CoreUse, CpuTicksAddTheListedCoresBusyAndTotal)
 {
 	// fields: user nice system idle iowait irq softirq steal guest guest_nice

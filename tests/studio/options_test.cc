@@ -28,6 +28,7 @@ TEST(StudioOptions, GoodCommandLines)
 	    {{}, 0, false, false, false},
 	    {{"--at", "10"}, 10, true, false, false},
 	    {{"--at=2.5", "-w"}, 2.5, true, true, false},
+	    {{"--at", "1:05.5"}, 65.5, true, false, false},
 	    {{"--paused"}, 0, true, false, false},
 	    {{"-windowed"}, 0, false, true, false},
 	    {{"--help"}, 0, false, false, true},
@@ -40,7 +41,13 @@ TEST(StudioOptions, GoodCommandLines)
 		EXPECT_EQ(opt.paused, c.paused);
 		EXPECT_EQ(opt.windowed, c.windowed);
 		EXPECT_EQ(opt.help, c.help);
+		EXPECT_FALSE(opt.version);
 	}
+	StudioOptions opt;
+	std::string error;
+	ASSERT_TRUE(parse({"-w", "--version"}, &opt, &error)) << error;
+	EXPECT_TRUE(opt.version);
+	EXPECT_FALSE(opt.help);
 }
 
 TEST(StudioOptions, BadOnesAreRefusedWithTheirReason)
@@ -50,11 +57,15 @@ TEST(StudioOptions, BadOnesAreRefusedWithTheirReason)
 		const char *error;
 	} cases[] = {
 	    {{"--at"}, "--at needs a number of seconds"},
-	    {{"--at", "ten"}, "--at 'ten': not a number of seconds, 0 or more"},
-	    {{"--at", "-1"}, "--at '-1': not a number of seconds, 0 or more"},
-	    {{"--at", "1e999"}, "--at '1e999': not a number of seconds, 0 or more"},
-	    {{"--at=nan"}, "--at 'nan': not a number of seconds, 0 or more"},
-	    {{"--at", "5s"}, "--at '5s': not a number of seconds, 0 or more"},
+	    {{"--at", "ten"},
+	     "--at 'ten': not a time of the show (seconds, M:SS or H:MM:SS), 0 or more"},
+	    {{"--at", "-1"}, "--at '-1': not a time of the show (seconds, M:SS or H:MM:SS), 0 or more"},
+	    {{"--at", "1e999"},
+	     "--at '1e999': not a time of the show (seconds, M:SS or H:MM:SS), 0 or more"},
+	    {{"--at=nan"}, "--at 'nan': not a time of the show (seconds, M:SS or H:MM:SS), 0 or more"},
+	    {{"--at", "1:5"},
+	     "--at '1:5': not a time of the show (seconds, M:SS or H:MM:SS), 0 or more"},
+	    {{"--at", "5s"}, "--at '5s': not a time of the show (seconds, M:SS or H:MM:SS), 0 or more"},
 	    {{"--pause"}, "unknown option '--pause'"},
 	    {{"-w", "--windowed"}, "unknown option '--windowed'"},
 	};

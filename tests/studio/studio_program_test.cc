@@ -178,7 +178,8 @@ TEST_F(Studio, StartsOnlyWithGoodOptionsAndItsData)
 	    {{"--at", "ten"},
 	     nullptr,
 	     2,
-	     "gourdfall-studio: --at 'ten': not a number of seconds, 0 or more\n"
+	     "gourdfall-studio: --at 'ten': not a time of the show (seconds, M:SS or H:MM:SS), 0 or "
+	     "more\n"
 	     "Try 'gourdfall-studio --help'.\n"},
 	    {{"--loop"}, nullptr, 2, "gourdfall-studio: unknown option '--loop'\n"},
 	    {{"--at", "200"}, nullptr, 2, "gourdfall-studio: --at 200: the show ends at 108 s\n"},
