@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "capture_encoder.h"
+
 static std::string ending(const std::string &output)
 {
 	size_t slash = output.rfind('/'), dot = output.rfind('.');
@@ -184,6 +186,14 @@ static std::vector<std::string> container(const std::string &output, const std::
 	return {"-movflags", "+faststart", "-f", e == ".mov" ? "mov" : "mp4", "file:" + output};
 }
 
+std::vector<std::string> resample_arguments(int rate, int audio_rate)
+{
+	if(!audio_rate || audio_rate == rate) return {};
+	std::string filter = "aresample=" + std::to_string(audio_rate);
+	if(ffmpeg_has_soxr()) filter += ":resampler=soxr";
+	return {"-af", filter, "-ar", std::to_string(audio_rate)};
+}
+
 std::vector<std::string> capture_arguments(const EncoderSettings &s)
 {
 	std::vector<std::string> args = quiet_ffmpeg;
@@ -192,6 +202,7 @@ std::vector<std::string> capture_arguments(const EncoderSettings &s)
 	append(&args, {"-map", "0:v:0", "-map", "1:a:0"});
 	append(&args, video_codec(s));
 	append(&args, audio_codec(s.preset));
+	append(&args, resample_arguments(s.rate, s.audio_rate));
 	append(&args, container(s.output, s.target));
 	return args;
 }
@@ -206,8 +217,9 @@ static std::string joined(const std::vector<std::string> &words)
 
 std::string video_tag(const EncoderSettings &s)
 {
+	std::string drawn = s.supersample > 1 ? " supersample " + std::to_string(s.supersample) : "";
 	return std::string(preset_name(s.preset)) + " " + std::to_string(s.width) + "x" +
-	       std::to_string(s.height) + " " + joined(video_codec(s));
+	       std::to_string(s.height) + drawn + " " + joined(video_codec(s));
 }
 
 std::vector<std::string> segment_arguments(const EncoderSettings &s, const SegmentTags &tags)
@@ -223,19 +235,23 @@ std::vector<std::string> segment_arguments(const EncoderSettings &s, const Segme
 	        "gourdfall_frames=" + std::to_string(tags.first) + "-" + std::to_string(tags.end),
 	        "-metadata", "gourdfall_stretch=" + tags.stretch, "-metadata",
 	        "gourdfall_video=" + video_tag(s)});
+	if(s.audio_rate) {
+		append(&args, {"-metadata", "gourdfall_audio_rate=" + std::to_string(s.audio_rate)});
+	}
 	append(&args, container(s.output, s.target));
 	return args;
 }
 
 std::vector<std::string> join_arguments(const std::string &concat_list, const std::string &output,
                                         const std::string &target, Preset preset, int channels,
-                                        int rate)
+                                        int rate, int audio_rate)
 {
 	std::vector<std::string> args = quiet_ffmpeg;
 	append(&args, {"-f", "concat", "-safe", "0", "-i", "file:" + concat_list});
 	append(&args, audio_input(channels, rate));
 	append(&args, {"-map", "0:v:0", "-map", "1:a:0", "-c:v", "copy"});
 	append(&args, audio_codec(preset));
+	append(&args, resample_arguments(rate, audio_rate));
 	append(&args, container(output, target));
 	return args;
 }

@@ -32,9 +32,11 @@ struct EncoderSettings {
 	FrameRate fps;
 	int channels, rate;
 	Preset preset;
-	int crf;          // below 0: the preset's
-	long bitrate;     // 0: the preset's
-	std::string x264; // x264's speed preset; empty: the preset's
+	int crf;             // below 0: the preset's
+	long bitrate;        // 0: the preset's
+	std::string x264;    // x264's speed preset; empty: the preset's
+	int audio_rate = 0;  // the sound's rate in the video; 0: `rate`, as it comes
+	int supersample = 1; // times each side the frames were drawn at, before filtering
 };
 
 // What a segment carries so that a join can check and place it.
@@ -44,6 +46,7 @@ struct SegmentTags {
 	std::string stretch; // the whole stretch: from, rate and frames
 	std::string video;   // preset, size and video arguments: equal for every segment
 	Preset preset;
+	int audio_rate = 0; // what the join resamples the sound to; 0: the soundtrack's rate
 };
 
 std::string stretch_tag(const CaptureStretch &whole);
@@ -53,9 +56,13 @@ std::string video_tag(const EncoderSettings &s);
 // file descriptor 3.
 std::vector<std::string> capture_arguments(const EncoderSettings &s);
 std::vector<std::string> segment_arguments(const EncoderSettings &s, const SegmentTags &tags);
+// Sound of `rate` samples a second resampled to `audio_rate` (0 or the same: kept as it is),
+// with soxr where ffmpeg has it.
+std::vector<std::string> resample_arguments(int rate, int audio_rate);
+
 // Video copied from the segments in the concat list, sound from fd 3.
 std::vector<std::string> join_arguments(const std::string &concat_list, const std::string &output,
                                         const std::string &target, Preset preset, int channels,
-                                        int rate);
+                                        int rate, int audio_rate = 0);
 
 #endif

@@ -78,6 +78,7 @@ static std::vector<std::string> segment_command(const CaptureOptions &opt, int k
 	                                 "--segment",
 	                                 std::to_string(k) + "/" + std::to_string(n)};
 	if(opt.to >= 0) args.insert(args.end(), {"--to", exact(opt.to)});
+	args.insert(args.end(), {"--supersample", std::to_string(opt.supersample)});
 	if(!opt.png_dir.empty()) {
 		args.insert(args.end(), {"--png", out});
 		return args;
@@ -86,6 +87,7 @@ static std::vector<std::string> segment_command(const CaptureOptions &opt, int k
 	if(opt.crf >= 0) args.insert(args.end(), {"--crf", std::to_string(opt.crf)});
 	if(opt.bitrate) args.insert(args.end(), {"--bitrate", std::to_string(opt.bitrate)});
 	if(!opt.x264_preset.empty()) args.insert(args.end(), {"--x264-preset", opt.x264_preset});
+	if(opt.audio_rate) args.insert(args.end(), {"--audio-rate", std::to_string(opt.audio_rate)});
 	return args;
 }
 

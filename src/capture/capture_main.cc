@@ -70,7 +70,7 @@ struct Capture {
 
 // The frame loop: draw frame k at its show time into the framebuffer, start reading it
 // back, and hand the frame read `depth` frames ago to the writer thread.
-static bool render_frames(Capture &cap)
+static bool render_frames(Capture &cap, CaptureFramebuffer &framebuffer)
 {
 	size_t frame_bytes = (size_t)cap.opt.width * cap.opt.height * 4;
 	PixelReadback readback(cap.opt.width, cap.opt.height);
@@ -106,6 +106,7 @@ static bool render_frames(Capture &cap)
 			ok = false;
 			break;
 		}
+		framebuffer.filter_down();
 		readback.start();
 		if(readback.pending() == readback.depth()) ok = deliver_oldest();
 		progress.update(writer.frames_written());
@@ -122,7 +123,7 @@ static bool render_frames(Capture &cap)
 }
 
 // Builds the show's world into the current framebuffer and renders the stretch.
-static int build_and_render(Capture &cap)
+static int build_and_render(Capture &cap, CaptureFramebuffer &framebuffer)
 {
 	const CaptureOptions &opt = cap.opt;
 	HeldMessages notes; // the libraries' notes, shown with -q only if the world fails
@@ -131,7 +132,7 @@ static int build_and_render(Capture &cap)
 	bool built = init_world();
 	notes.release(!built);
 	if(!built) return fail("the show's world could not be built (see above); " + data_hint);
-	set_projection(opt.width, opt.height);
+	set_projection(framebuffer.draw_width(), framebuffer.draw_height());
 	draw_as_in_a_window();
 	// timeline time 0 is show time 0, as it is the live show's first frame
 	dsys_update(demo, dsys_msec_to_dtime(0));
@@ -146,7 +147,7 @@ static int build_and_render(Capture &cap)
 	if(!cap.output.start(&error)) return fail(error);
 
 	// an interrupted capture still ends whole and playable, so it goes in place too
-	bool ok = render_frames(cap) && cap.output.commit(&cap.error);
+	bool ok = render_frames(cap, framebuffer) && cap.output.commit(&cap.error);
 	const std::string &where = cap.output.name();
 	if(!ok) return fail(cap.error + " (" + cap.output.left_after_failure(cap.frames) + ")");
 	if(stop_signal) {
@@ -169,18 +170,20 @@ static int capture_show(Capture &cap)
 {
 	const CaptureOptions &opt = cap.opt;
 	int max_width, max_height;
-	max_capture_size(&max_width, &max_height);
+	max_capture_size(opt.supersample, &max_width, &max_height);
 	if(opt.width > max_width || opt.height > max_height) {
+		std::string drawn =
+		    opt.supersample > 1 ? " with --supersample " + std::to_string(opt.supersample) : "";
 		return fail("--size " + std::to_string(opt.width) + "x" + std::to_string(opt.height) +
-		                ": larger than this driver's largest frame, " + std::to_string(max_width) +
-		                "x" + std::to_string(max_height),
+		                drawn + ": larger than this driver's largest frame" + drawn + ", " +
+		                std::to_string(max_width) + "x" + std::to_string(max_height),
 		            2);
 	}
 	CaptureFramebuffer framebuffer;
 	std::string error;
-	if(!framebuffer.create(opt.width, opt.height, &error)) return fail(error);
+	if(!framebuffer.create(opt.width, opt.height, opt.supersample, &error)) return fail(error);
 
-	int status = build_and_render(cap);
+	int status = build_and_render(cap, framebuffer);
 	cleanup(); // the world's GL objects go while their context is still current
 	return status;
 }

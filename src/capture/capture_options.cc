@@ -12,6 +12,7 @@ static const int max_fps = 240;
 static const int max_side = 16384; // the driver's own limit is checked once a context exists
 static const int max_jobs = 64;
 static const int max_segments = 10000;
+static const int max_supersample = 4;
 
 static const char *const x264_presets[] = {"ultrafast", "superfast", "veryfast", "faster",
                                            "fast",      "medium",    "slow",     "slower",
@@ -88,6 +89,12 @@ const char *capture_usage()
 	       "  --crf N        H.264 constant quality, 0 (lossless) to 51\n"
 	       "  --bitrate R    H.264 bit rate in bits per second, e.g. 8M or 8000k\n"
 	       "  --x264-preset P  x264's speed preset, ultrafast to placebo (default fast)\n"
+	       "  --audio-rate R  the sound at 44100 or 48000 samples per second (default the\n"
+	       "                 soundtrack's 44100), resampled by ffmpeg (soxr where it has it)\n"
+	       "  --supersample N  draw each frame at N x N times the size (N from 1 to 4, default 1)\n"
+	       "                 and average each N x N block of pixels into one: smooth edges\n"
+	       "With --preset party, a bit rate under 6 Mb/s, a level above 4.1 or a rate over\n"
+	       "60 fps is warned of before the run. A video's closing line gives what was written.\n"
 	       "Every video is BT.709, tagged so; an MP4 or MOV has its index at the front.\n"
 	       "\n"
 	       "Side by side and across machines:\n"
@@ -198,7 +205,9 @@ enum Code {
 	OPT_X264_PRESET,
 	OPT_JOBS,
 	OPT_SEGMENT,
-	OPT_JOIN
+	OPT_JOIN,
+	OPT_SUPERSAMPLE,
+	OPT_AUDIO_RATE
 };
 
 struct LongOption {
@@ -224,6 +233,8 @@ static const LongOption long_options[] = {
     {"jobs", OPT_JOBS, true},
     {"segment", OPT_SEGMENT, true},
     {"join", OPT_JOIN, false},
+    {"supersample", OPT_SUPERSAMPLE, true},
+    {"audio-rate", OPT_AUDIO_RATE, true},
 };
 
 // The long option this one starts, to suggest for an abbreviation; null if none.
@@ -325,6 +336,17 @@ static bool apply(CaptureOptions *opt, Code code, const std::string &shown, cons
 	case OPT_JOIN:
 		opt->joining = true;
 		return true;
+	case OPT_SUPERSAMPLE:
+		if(parse_int(arg, 1, max_supersample, &opt->supersample)) return true;
+		*error = "--supersample: expected a whole number from 1 to 4, got " + quoted(arg);
+		return false;
+	case OPT_AUDIO_RATE:
+		if(!strcmp(arg, "44100") || !strcmp(arg, "48000")) {
+			opt->audio_rate = atoi(arg);
+			return true;
+		}
+		*error = "--audio-rate: expected 44100 or 48000, got " + quoted(arg);
+		return false;
 	}
 	return false;
 }
@@ -421,6 +443,10 @@ static bool check_combination(const CaptureOptions &opt, std::string *error)
 		         "are for a video";
 		return false;
 	}
+	if(png && opt.audio_rate) {
+		*error = "--png writes the soundtrack's own samples: --audio-rate is for a video";
+		return false;
+	}
 	if(opt.crf >= 0 && opt.bitrate > 0) {
 		*error = "--crf and --bitrate: choose one, constant quality or a bit rate";
 		return false;
@@ -444,7 +470,7 @@ static bool check_combination(const CaptureOptions &opt, std::string *error)
 			*error = "--join: name the segment files to join";
 			return false;
 		}
-		if(opt.jobs || encoding || png) {
+		if(opt.jobs || encoding || png || opt.supersample > 1 || opt.audio_rate) {
 			*error = "--join takes the segments as they were made: only -o and -q go with it";
 			return false;
 		}
