@@ -1,6 +1,8 @@
 // Encoder arguments for ffmpeg, and the container and level rules they follow.
 #include "capture_encoding.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "capture_encoder.h"
@@ -83,6 +85,38 @@ std::string h264_level(int width, int height, FrameRate fps, long max_bitrate)
 		if(sides && frame <= l.frame && rate && max_bitrate <= l.kbps * 1000) return l.name;
 	}
 	return "";
+}
+
+static std::string megabits(long bits)
+{
+	char text[32];
+	snprintf(text, sizeof text, "%g Mb/s", bits / 1e6);
+	return text;
+}
+
+std::vector<std::string> party_rule_warnings(int width, int height, FrameRate fps, long bitrate)
+{
+	static const long least_bitrate = 6000000, most_fps = 60;
+	static const char *const most_level = "4.1";
+	long bits = bitrate ? bitrate : party_bitrate(width, height);
+	std::vector<std::string> warnings;
+	if(bits < least_bitrate) {
+		warnings.push_back("party rule: a bit rate of at least " + megabits(least_bitrate) +
+		                   "; this capture's is " + megabits(bits));
+	}
+	std::string level = h264_level(width, height, fps, bits);
+	if(level.empty() || atof(level.c_str()) > atof(most_level)) {
+		warnings.push_back(std::string("party rule: H.264 level ") + most_level + " at most; " +
+		                   std::to_string(width) + "x" + std::to_string(height) + " at " +
+		                   fps.text() + " fps and " + megabits(bits) + " takes " +
+		                   (level.empty() ? "more than any level" : "level " + level));
+	}
+	if(fps.num > most_fps * fps.den) {
+		warnings.push_back("party rule: a constant frame rate of at most " +
+		                   std::to_string(most_fps) + " fps; this capture's is " + fps.text() +
+		                   " fps");
+	}
+	return warnings;
 }
 
 std::string stretch_tag(const CaptureStretch &whole)

@@ -25,6 +25,11 @@ inline long party_ceiling(long bitrate)
 // bit rate hold these; empty if none does.
 std::string h264_level(int width, int height, FrameRate fps, long max_bitrate);
 
+// What a party preset capture of this size, rate and bit rate (0: the preset's) breaks of
+// the rules parties set for H.264: a bit rate of 6 Mb/s at least, level 4.1 at most, a
+// constant rate of 60 frames a second at most (every capture is constant). One line each.
+std::vector<std::string> party_rule_warnings(int width, int height, FrameRate fps, long bitrate);
+
 struct EncoderSettings {
 	std::string output; // where ffmpeg writes: a temporary name, or "-"
 	std::string target; // the name the user gave, whose ending chooses the container

@@ -24,6 +24,7 @@
 #include "capture_process.h"
 #include "capture_progress.h"
 #include "capture_signals.h"
+#include "capture_summary.h"
 
 namespace fs = std::filesystem;
 
@@ -360,6 +361,7 @@ int capture_in_jobs(const CaptureOptions &opt, const CaptureStretch &whole, int 
 		         frames, opt.width, opt.height, opt.fps.text().c_str(), where.c_str(), seconds,
 		         seconds > 0 ? frames / seconds : 0.0);
 		report(text);
+		if(!png && opt.output != "-") print_summary(opt.output);
 	}
 	return 0;
 }

@@ -14,6 +14,7 @@
 #include "capture_audio.h"
 #include "capture_context.h"
 #include "capture_encoder.h"
+#include "capture_encoding.h"
 #include "capture_framebuffer.h"
 #include "capture_jobs.h"
 #include "capture_join.h"
@@ -23,6 +24,7 @@
 #include "capture_quiet.h"
 #include "capture_readback.h"
 #include "capture_signals.h"
+#include "capture_summary.h"
 #include "capture_timing.h"
 #include "capture_writer.h"
 #include "demo_frame.h"
@@ -161,6 +163,7 @@ static int build_and_render(Capture &cap, CaptureFramebuffer &framebuffer)
 		        "frames per second)\n",
 		        cap.frames, opt.width, opt.height, opt.fps.text().c_str(), where.c_str(),
 		        cap.seconds, cap.seconds > 0 ? cap.frames / cap.seconds : 0.0);
+		if(cap.output.kind() == OutputKind::video) print_summary(where);
 	}
 	return 0;
 }
@@ -221,6 +224,7 @@ int main(int argc, char **argv)
 		if(!opt.quiet) {
 			fprintf(stderr, "gourdfall-capture: %ld frames joined into %s\n", frames,
 			        opt.output.c_str());
+			if(opt.output != "-") print_summary(opt.output);
 		}
 		return 0;
 	}
@@ -244,6 +248,10 @@ int main(int argc, char **argv)
 		                std::to_string(opt.segments) + ": the stretch has only " +
 		                std::to_string(whole.frames) + " frames",
 		            2);
+	}
+	if(opt.preset == Preset::party && !opt.segments) {
+		for(const std::string &w : party_rule_warnings(opt.width, opt.height, opt.fps, opt.bitrate))
+			fprintf(stderr, "gourdfall-capture: warning: %s\n", w.c_str());
 	}
 	// one capture spread over processes side by side; a stretch of one frame is not split
 	int jobs = (int)std::min<long>(opt.jobs ? opt.jobs : default_jobs(whole), whole.frames);

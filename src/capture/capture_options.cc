@@ -77,7 +77,7 @@ const char *capture_usage()
 	       "                 container: .mp4, .mkv or .mov; '-' streams Matroska to stdout\n"
 	       "  --png DIR      write DIR/frame_NNNNNN.png and DIR/audio.wav instead of a video\n"
 	       "  -y, --force    replace an existing video, or the frames in a --png folder\n"
-	       "  -q, --quiet    no progress line, only errors\n"
+	       "  -q, --quiet    no progress line, only errors (and party rule warnings)\n"
 	       "  --help         this text\n"
 	       "\n"
 	       "Encoding:\n"
