@@ -178,7 +178,8 @@ static int capture_show(Capture &cap)
 		std::string drawn =
 		    opt.supersample > 1 ? " with --supersample " + std::to_string(opt.supersample) : "";
 		return fail("--size " + std::to_string(opt.width) + "x" + std::to_string(opt.height) +
-		                drawn + ": larger than this driver's largest frame" + drawn + ", " +
+		                drawn + ": larger than this driver's largest frame" +
+		                (drawn.empty() ? "" : " at that supersampling") + ", " +
 		                std::to_string(max_width) + "x" + std::to_string(max_height),
 		            2);
 	}

@@ -447,6 +447,16 @@ static bool check_combination(const CaptureOptions &opt, std::string *error)
 		*error = "--png writes the soundtrack's own samples: --audio-rate is for a video";
 		return false;
 	}
+	long drawn_width = (long)opt.width * opt.supersample,
+	     drawn_height = (long)opt.height * opt.supersample;
+	if(drawn_width > max_side || drawn_height > max_side) {
+		*error = "--size " + std::to_string(opt.width) + "x" + std::to_string(opt.height) +
+		         " with --supersample " + std::to_string(opt.supersample) +
+		         ": each frame is drawn at " + std::to_string(drawn_width) + "x" +
+		         std::to_string(drawn_height) + ", over " + std::to_string(max_side) +
+		         " pixels a side";
+		return false;
+	}
 	if(opt.crf >= 0 && opt.bitrate > 0) {
 		*error = "--crf and --bitrate: choose one, constant quality or a bit rate";
 		return false;
