@@ -18,7 +18,7 @@ void draw_as_in_a_window()
 	glFrontFace(GL_CW); // the show never sets it: counter-clockwise faces, seen flipped
 }
 
-void max_capture_size(int supersample, int *width, int *height)
+void max_capture_size(int *width, int *height, int supersample)
 {
 	GLint renderbuffer = 0, texture = 0, viewport[2] = {0, 0};
 	glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
@@ -70,7 +70,7 @@ static unsigned int colour_renderbuffer(int width, int height)
 	return name;
 }
 
-bool CaptureFramebuffer::create(int width, int height, int supersample, std::string *error)
+bool CaptureFramebuffer::create(int width, int height, std::string *error, int supersample)
 {
 	this->width = width;
 	this->height = height;

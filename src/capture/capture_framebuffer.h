@@ -16,7 +16,7 @@ void draw_as_in_a_window();
 // The largest output frame this context can draw with each frame drawn at `supersample`
 // times the size: the smaller of the render-buffer and viewport limits (and, supersampled,
 // the texture limit), divided by it.
-void max_capture_size(int supersample, int *width, int *height);
+void max_capture_size(int *width, int *height, int supersample = 1);
 
 // GL memory a pixel of the output frame takes: the drawn frame's colour and depth, and
 // when supersampled the output frame's colour too.
@@ -27,7 +27,7 @@ class CaptureFramebuffer {
 	~CaptureFramebuffer();
 	// Output frames of width x height, drawn at supersample times each side; binds the
 	// frame to draw into for drawing and reading.
-	bool create(int width, int height, int supersample, std::string *error);
+	bool create(int width, int height, std::string *error, int supersample = 1);
 	int draw_width() const { return width * factor; }
 	int draw_height() const { return height * factor; }
 	// Supersampled: the mean of each factor x factor block of the drawn frame into the

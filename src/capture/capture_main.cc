@@ -173,7 +173,7 @@ static int capture_show(Capture &cap)
 {
 	const CaptureOptions &opt = cap.opt;
 	int max_width, max_height;
-	max_capture_size(opt.supersample, &max_width, &max_height);
+	max_capture_size(&max_width, &max_height, opt.supersample);
 	if(opt.width > max_width || opt.height > max_height) {
 		std::string drawn =
 		    opt.supersample > 1 ? " with --supersample " + std::to_string(opt.supersample) : "";
@@ -185,7 +185,7 @@ static int capture_show(Capture &cap)
 	}
 	CaptureFramebuffer framebuffer;
 	std::string error;
-	if(!framebuffer.create(opt.width, opt.height, opt.supersample, &error)) return fail(error);
+	if(!framebuffer.create(opt.width, opt.height, &error, opt.supersample)) return fail(error);
 
 	int status = build_and_render(cap, framebuffer);
 	cleanup(); // the world's GL objects go while their context is still current
