@@ -35,7 +35,7 @@ while [ "$count" -gt 0 ]; do
             --output=* | --png=*) arg="${arg%%=*}=$(from_here "${arg#*=}")" ;;
             -o?*) arg="-o$(from_here "${arg#-o}")" ;;
             --fps | --size | --from | --to | --preset | --crf | --bitrate | --x264-preset | \
-                --jobs | --segment) value_next=yes ;;
+                --jobs | --segment | --supersample | --audio-rate) value_next=yes ;;
             -*) ;;
             *) arg=$(from_here "$arg") ;; # a segment to --join
         esac
