@@ -79,7 +79,9 @@ static std::vector<std::string> segment_command(const CaptureOptions &opt, int k
 	                                 "--segment",
 	                                 std::to_string(k) + "/" + std::to_string(n)};
 	if(opt.to >= 0) args.insert(args.end(), {"--to", exact(opt.to)});
-	args.insert(args.end(), {"--supersample", std::to_string(opt.supersample)});
+	if(opt.supersample > 1) {
+		args.insert(args.end(), {"--supersample", std::to_string(opt.supersample)});
+	}
 	if(!opt.png_dir.empty()) {
 		args.insert(args.end(), {"--png", out});
 		return args;
