@@ -1,5 +1,6 @@
 // gourdfall-capture --supersample: each frame the mean of the same moment drawn larger,
-// closer to a finer reference than the plain frame, and the same frames side by side.
+// closer to a finer reference than the plain frame, the same frames side by side, and
+// segments that the join refuses to mix with others drawn or sounding otherwise.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -115,4 +116,44 @@ TEST(CaptureSupersample, TwoProcessesGiveTheOneProcessFramesFrameForFrame)
 	for(int k = 0; k < 6; k++)
 		EXPECT_TRUE(png(dir / "jobs1", k).rgb == png(dir / "jobs2", k).rgb) << "frame " << k;
 	EXPECT_EQ(read_text(dir / "jobs2/audio.wav"), read_text(dir / "jobs1/audio.wav"));
+}
+
+TEST(CaptureSupersample, SegmentsCarryTheirSupersamplingAndSoundRateToTheJoin)
+{
+	struct Case {
+		std::vector<std::string> first, second; // each segment's own options
+		const char *message;                    // the join's refusal; null: it joins
+	};
+	const Case cases[] = {
+	    {{"--supersample", "2", "--audio-rate", "48000"},
+	     {"--supersample", "2", "--audio-rate", "48000"},
+	     nullptr},
+	    {{"--supersample", "2"}, {}, "was encoded otherwise than segment 1/2"},
+	    {{"--audio-rate", "48000"}, {}, "was encoded otherwise than segment 1/2"},
+	};
+	fs::path dir = make_scratch_dir("supersample_join");
+	for(const Case &c : cases) {
+		std::string what = testing::PrintToString(c.first) + " " + testing::PrintToString(c.second);
+		int k = 1;
+		for(const auto &own : {c.first, c.second}) {
+			std::vector<std::string> args = own;
+			args.insert(args.end(), {"--segment", std::to_string(k) + "/2", "-y", "-q", "-o",
+			                         "s" + std::to_string(k) + ".nut"});
+			RunResult res = run_capture(dir, moments("160x90", args));
+			ASSERT_EQ(res.status, 0) << what << "\n" << res.err;
+			k++;
+		}
+		RunResult join = run_capture(dir, {"--join", "s2.nut", "s1.nut", "-y", "-o", "joined.mp4"});
+		if(c.message) {
+			EXPECT_EQ(join.status, 1) << what;
+			EXPECT_NE(join.err.find(c.message), std::string::npos) << what << "\n" << join.err;
+			continue;
+		}
+		ASSERT_EQ(join.status, 0) << what << "\n" << join.err;
+		EXPECT_NE(join.err.find("gourdfall-capture: joined.mp4: MP4, H.264 High"),
+		          std::string::npos)
+		    << join.err;
+		EXPECT_NE(join.err.find(", 160x90, 10 fps CFR, "), std::string::npos) << join.err;
+		EXPECT_NE(join.err.find(", AAC-LC 48 kHz, 0:00."), std::string::npos) << join.err;
+	}
 }
