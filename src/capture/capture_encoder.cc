@@ -16,6 +16,7 @@
 #include <cstring>
 #include <vector>
 
+#include "capture_process.h"
 #include "capture_signals.h"
 
 static const char *const install_hint =
@@ -46,6 +47,19 @@ bool check_encoder_ready(std::string *error)
 	if(ffmpeg_on_path()) return true;
 	*error = ffmpeg_missing;
 	return false;
+}
+
+bool ffmpeg_has_soxr()
+{
+	// a hundredth of a second of silence through it: ffmpeg fails if soxr is not built in
+	static const bool has = [] {
+		std::string out, error;
+		return read_process({"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "quiet", "-f",
+		                     "lavfi", "-i", "anullsrc=r=44100", "-t", "0.01", "-af",
+		                     "aresample=48000:resampler=soxr", "-f", "null", "-"},
+		                    &out, &error);
+	}();
+	return has;
 }
 
 // All of it, or false with errno set (EPIPE once ffmpeg has gone).

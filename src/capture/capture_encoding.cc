@@ -1,7 +1,11 @@
 // Encoder arguments for ffmpeg, and the container and level rules they follow.
 #include "capture_encoding.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+#include "capture_encoder.h"
 
 static std::string ending(const std::string &output)
 {
@@ -81,6 +85,38 @@ std::string h264_level(int width, int height, FrameRate fps, long max_bitrate)
 		if(sides && frame <= l.frame && rate && max_bitrate <= l.kbps * 1000) return l.name;
 	}
 	return "";
+}
+
+static std::string megabits(long bits)
+{
+	char text[32];
+	snprintf(text, sizeof text, "%g Mb/s", bits / 1e6);
+	return text;
+}
+
+std::vector<std::string> party_rule_warnings(int width, int height, FrameRate fps, long bitrate)
+{
+	static const long least_bitrate = 6000000, most_fps = 60;
+	static const char *const most_level = "4.1";
+	long bits = bitrate ? bitrate : party_bitrate(width, height);
+	std::vector<std::string> warnings;
+	if(bits < least_bitrate) {
+		warnings.push_back("party rule: a bit rate of at least " + megabits(least_bitrate) +
+		                   "; this capture's is " + megabits(bits));
+	}
+	std::string level = h264_level(width, height, fps, bits);
+	if(level.empty() || atof(level.c_str()) > atof(most_level)) {
+		warnings.push_back(std::string("party rule: H.264 level ") + most_level + " at most; " +
+		                   std::to_string(width) + "x" + std::to_string(height) + " at " +
+		                   fps.text() + " fps and " + megabits(bits) + " takes " +
+		                   (level.empty() ? "more than any level" : "level " + level));
+	}
+	if(fps.num > most_fps * fps.den) {
+		warnings.push_back("party rule: a constant frame rate of at most " +
+		                   std::to_string(most_fps) + " fps; this capture's is " + fps.text() +
+		                   " fps");
+	}
+	return warnings;
 }
 
 std::string stretch_tag(const CaptureStretch &whole)
@@ -184,6 +220,14 @@ static std::vector<std::string> container(const std::string &output, const std::
 	return {"-movflags", "+faststart", "-f", e == ".mov" ? "mov" : "mp4", "file:" + output};
 }
 
+std::vector<std::string> resample_arguments(int rate, int audio_rate)
+{
+	if(!audio_rate || audio_rate == rate) return {};
+	std::string filter = "aresample=" + std::to_string(audio_rate);
+	if(ffmpeg_has_soxr()) filter += ":resampler=soxr";
+	return {"-af", filter, "-ar", std::to_string(audio_rate)};
+}
+
 std::vector<std::string> capture_arguments(const EncoderSettings &s)
 {
 	std::vector<std::string> args = quiet_ffmpeg;
@@ -192,6 +236,7 @@ std::vector<std::string> capture_arguments(const EncoderSettings &s)
 	append(&args, {"-map", "0:v:0", "-map", "1:a:0"});
 	append(&args, video_codec(s));
 	append(&args, audio_codec(s.preset));
+	append(&args, resample_arguments(s.rate, s.audio_rate));
 	append(&args, container(s.output, s.target));
 	return args;
 }
@@ -206,8 +251,9 @@ static std::string joined(const std::vector<std::string> &words)
 
 std::string video_tag(const EncoderSettings &s)
 {
+	std::string drawn = s.supersample > 1 ? " supersample " + std::to_string(s.supersample) : "";
 	return std::string(preset_name(s.preset)) + " " + std::to_string(s.width) + "x" +
-	       std::to_string(s.height) + " " + joined(video_codec(s));
+	       std::to_string(s.height) + drawn + " " + joined(video_codec(s));
 }
 
 std::vector<std::string> segment_arguments(const EncoderSettings &s, const SegmentTags &tags)
@@ -223,19 +269,23 @@ std::vector<std::string> segment_arguments(const EncoderSettings &s, const Segme
 	        "gourdfall_frames=" + std::to_string(tags.first) + "-" + std::to_string(tags.end),
 	        "-metadata", "gourdfall_stretch=" + tags.stretch, "-metadata",
 	        "gourdfall_video=" + video_tag(s)});
+	if(s.audio_rate) {
+		append(&args, {"-metadata", "gourdfall_audio_rate=" + std::to_string(s.audio_rate)});
+	}
 	append(&args, container(s.output, s.target));
 	return args;
 }
 
 std::vector<std::string> join_arguments(const std::string &concat_list, const std::string &output,
                                         const std::string &target, Preset preset, int channels,
-                                        int rate)
+                                        int rate, int audio_rate)
 {
 	std::vector<std::string> args = quiet_ffmpeg;
 	append(&args, {"-f", "concat", "-safe", "0", "-i", "file:" + concat_list});
 	append(&args, audio_input(channels, rate));
 	append(&args, {"-map", "0:v:0", "-map", "1:a:0", "-c:v", "copy"});
 	append(&args, audio_codec(preset));
+	append(&args, resample_arguments(rate, audio_rate));
 	append(&args, container(output, target));
 	return args;
 }

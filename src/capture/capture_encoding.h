@@ -25,6 +25,11 @@ inline long party_ceiling(long bitrate)
 // bit rate hold these; empty if none does.
 std::string h264_level(int width, int height, FrameRate fps, long max_bitrate);
 
+// What a party preset capture of this size, rate and bit rate (0: the preset's) breaks of
+// the rules parties set for H.264: a bit rate of 6 Mb/s at least, level 4.1 at most, a
+// constant rate of 60 frames a second at most (every capture is constant). One line each.
+std::vector<std::string> party_rule_warnings(int width, int height, FrameRate fps, long bitrate);
+
 struct EncoderSettings {
 	std::string output; // where ffmpeg writes: a temporary name, or "-"
 	std::string target; // the name the user gave, whose ending chooses the container
@@ -32,9 +37,11 @@ struct EncoderSettings {
 	FrameRate fps;
 	int channels, rate;
 	Preset preset;
-	int crf;          // below 0: the preset's
-	long bitrate;     // 0: the preset's
-	std::string x264; // x264's speed preset; empty: the preset's
+	int crf;             // below 0: the preset's
+	long bitrate;        // 0: the preset's
+	std::string x264;    // x264's speed preset; empty: the preset's
+	int audio_rate = 0;  // the sound's rate in the video; 0: `rate`, as it comes
+	int supersample = 1; // times each side the frames were drawn at, before filtering
 };
 
 // What a segment carries so that a join can check and place it.
@@ -44,6 +51,7 @@ struct SegmentTags {
 	std::string stretch; // the whole stretch: from, rate and frames
 	std::string video;   // preset, size and video arguments: equal for every segment
 	Preset preset;
+	int audio_rate = 0; // what the join resamples the sound to; 0: the soundtrack's rate
 };
 
 std::string stretch_tag(const CaptureStretch &whole);
@@ -53,9 +61,13 @@ std::string video_tag(const EncoderSettings &s);
 // file descriptor 3.
 std::vector<std::string> capture_arguments(const EncoderSettings &s);
 std::vector<std::string> segment_arguments(const EncoderSettings &s, const SegmentTags &tags);
+// Sound of `rate` samples a second resampled to `audio_rate` (0 or the same: kept as it is),
+// with soxr where ffmpeg has it.
+std::vector<std::string> resample_arguments(int rate, int audio_rate);
+
 // Video copied from the segments in the concat list, sound from fd 3.
 std::vector<std::string> join_arguments(const std::string &concat_list, const std::string &output,
                                         const std::string &target, Preset preset, int channels,
-                                        int rate);
+                                        int rate, int audio_rate = 0);
 
 #endif

@@ -25,6 +25,7 @@
 #include "capture_process.h"
 #include "capture_progress.h"
 #include "capture_signals.h"
+#include "capture_summary.h"
 
 namespace fs = std::filesystem;
 
@@ -81,6 +82,9 @@ static std::vector<std::string> segment_command(const CaptureOptions &opt, int k
 	                                 "--progress",
 	                                 "-"};
 	if(opt.to >= 0) args.insert(args.end(), {"--to", exact(opt.to)});
+	if(opt.supersample > 1) {
+		args.insert(args.end(), {"--supersample", std::to_string(opt.supersample)});
+	}
 	if(!opt.png_dir.empty()) {
 		args.insert(args.end(), {"--png", out});
 		return args;
@@ -89,6 +93,7 @@ static std::vector<std::string> segment_command(const CaptureOptions &opt, int k
 	if(opt.crf >= 0) args.insert(args.end(), {"--crf", std::to_string(opt.crf)});
 	if(opt.bitrate) args.insert(args.end(), {"--bitrate", std::to_string(opt.bitrate)});
 	if(!opt.x264_preset.empty()) args.insert(args.end(), {"--x264-preset", opt.x264_preset});
+	if(opt.audio_rate) args.insert(args.end(), {"--audio-rate", std::to_string(opt.audio_rate)});
 	return args;
 }
 
@@ -391,6 +396,7 @@ int capture_in_jobs(const CaptureOptions &opt, const CaptureStretch &whole, int 
 		         frames, opt.width, opt.height, opt.fps.text().c_str(), where.c_str(), seconds,
 		         seconds > 0 ? frames / seconds : 0.0);
 		report(text);
+		if(!png && opt.output != "-") print_summary(opt.output);
 	}
 	return 0;
 }

@@ -66,6 +66,7 @@ static bool read_segment(const std::string &file, Segment *seg, std::string *err
 		return false;
 	}
 	t.stretch = e["gourdfall_stretch"];
+	t.audio_rate = atoi(e["gourdfall_audio_rate"].c_str());
 	t.video = video;
 	seg->file = file;
 	seg->frames = atol(e["nb_read_packets"].c_str());
@@ -89,7 +90,7 @@ static bool check_segments(std::vector<Segment> *segs, bool up_to_first_short, s
 			*error = name(s) + " is from another capture than " + name(segs->front());
 			return false;
 		}
-		if(s.tags.video != one.video) {
+		if(s.tags.video != one.video || s.tags.audio_rate != one.audio_rate) {
 			*error = name(s) + " was encoded otherwise than " + name(segs->front());
 			return false;
 		}
@@ -238,8 +239,9 @@ bool join_segments(const JoinRequest &request, long *frames, std::string *error)
 	}
 	FfmpegEncoder encoder;
 	std::string sound_error;
-	std::vector<std::string> args = join_arguments(
-	    list, written, request.output, segs.front().tags.preset, audio.channels(), audio.rate());
+	std::vector<std::string> args =
+	    join_arguments(list, written, request.output, segs.front().tags.preset, audio.channels(),
+	                   audio.rate(), segs.front().tags.audio_rate);
 	bool ok = encoder.start(args, 0, audio.channels()) &&
 	          send_sound(audio, request.soundtrack, whole, *frames, &encoder, &sound_error);
 	ok = encoder.finish() && ok;

@@ -16,6 +16,7 @@
 #include "capture_context.h"
 #include "capture_encoder.h"
 #include "capture_files.h"
+#include "capture_encoding.h"
 #include "capture_framebuffer.h"
 #include "capture_jobs.h"
 #include "capture_join.h"
@@ -26,6 +27,7 @@
 #include "capture_quiet.h"
 #include "capture_readback.h"
 #include "capture_signals.h"
+#include "capture_summary.h"
 #include "capture_timing.h"
 #include "capture_version.h"
 #include "capture_writer.h"
@@ -63,7 +65,7 @@ struct Capture {
 
 // The frame loop: draw frame k at its show time into the framebuffer, start reading it
 // back, and hand the frame read `depth` frames ago to the writer thread.
-static bool render_frames(Capture &cap)
+static bool render_frames(Capture &cap, CaptureFramebuffer &framebuffer)
 {
 	size_t frame_bytes = (size_t)cap.opt.width * cap.opt.height * 4;
 	PixelReadback readback(cap.opt.width, cap.opt.height);
@@ -101,6 +103,7 @@ static bool render_frames(Capture &cap)
 			ok = false;
 			break;
 		}
+		framebuffer.filter_down();
 		readback.start();
 		if(readback.pending() == readback.depth()) ok = deliver_oldest();
 		progress.update(writer.frames_written());
@@ -119,7 +122,7 @@ static bool render_frames(Capture &cap)
 }
 
 // Builds the show's world into the current framebuffer and renders the stretch.
-static int build_and_render(Capture &cap)
+static int build_and_render(Capture &cap, CaptureFramebuffer &framebuffer)
 {
 	const CaptureOptions &opt = cap.opt;
 	HeldMessages notes; // the libraries' notes, shown with -q only if the world fails
@@ -129,7 +132,7 @@ static int build_and_render(Capture &cap)
 	std::string held = notes.release();
 	if(!built) fwrite(held.data(), 1, held.size(), stderr);
 	if(!built) return fail("the show's world could not be built (see above)" + data_folder_hint());
-	set_projection(opt.width, opt.height);
+	set_projection(framebuffer.draw_width(), framebuffer.draw_height());
 	draw_as_in_a_window();
 	// timeline time 0 is show time 0, as it is the live show's first frame
 	dsys_update(demo, dsys_msec_to_dtime(0));
@@ -144,7 +147,7 @@ static int build_and_render(Capture &cap)
 	if(!cap.output.start(&error)) return fail(error);
 
 	// an interrupted capture still ends whole and playable, so it goes in place too
-	bool ok = render_frames(cap) && cap.output.commit(&cap.error);
+	bool ok = render_frames(cap, framebuffer) && cap.output.commit(&cap.error);
 	const std::string &where = cap.output.name();
 	if(!ok) return fail(cap.error + " (" + cap.output.left_after_failure(cap.frames) + ")");
 	if(stop_signal) {
@@ -158,6 +161,7 @@ static int build_and_render(Capture &cap)
 		        "frames per second)\n",
 		        cap.frames, opt.width, opt.height, opt.fps.text().c_str(), where.c_str(),
 		        cap.seconds, cap.seconds > 0 ? cap.frames / cap.seconds : 0.0);
+		if(cap.output.kind() == OutputKind::video) print_summary(where);
 	}
 	return 0;
 }
@@ -167,18 +171,21 @@ static int capture_show(Capture &cap)
 {
 	const CaptureOptions &opt = cap.opt;
 	int max_width, max_height;
-	max_capture_size(&max_width, &max_height);
+	max_capture_size(&max_width, &max_height, opt.supersample);
 	if(opt.width > max_width || opt.height > max_height) {
+		std::string drawn =
+		    opt.supersample > 1 ? " with --supersample " + std::to_string(opt.supersample) : "";
 		return fail("--size " + std::to_string(opt.width) + "x" + std::to_string(opt.height) +
-		                ": larger than this driver's largest frame, " + std::to_string(max_width) +
-		                "x" + std::to_string(max_height),
+		                drawn + ": larger than this driver's largest frame" +
+		                (drawn.empty() ? "" : " at that supersampling") + ", " +
+		                std::to_string(max_width) + "x" + std::to_string(max_height),
 		            2);
 	}
 	CaptureFramebuffer framebuffer;
 	std::string error;
-	if(!framebuffer.create(opt.width, opt.height, &error)) return fail(error);
+	if(!framebuffer.create(opt.width, opt.height, &error, opt.supersample)) return fail(error);
 
-	int status = build_and_render(cap);
+	int status = build_and_render(cap, framebuffer);
 	cleanup(); // the world's GL objects go while their context is still current
 	return status;
 }
@@ -225,6 +232,7 @@ int main(int argc, char **argv)
 		if(!opt.quiet) {
 			fprintf(stderr, "gourdfall-capture: %ld frames joined into %s\n", frames,
 			        opt.output.c_str());
+			if(opt.output != "-") print_summary(opt.output);
 		}
 		return 0;
 	}
@@ -248,6 +256,10 @@ int main(int argc, char **argv)
 		                std::to_string(opt.segments) + ": the stretch has only " +
 		                std::to_string(whole.frames) + " frames",
 		            2);
+	}
+	if(opt.preset == Preset::party && !opt.segments) {
+		for(const std::string &w : party_rule_warnings(opt.width, opt.height, opt.fps, opt.bitrate))
+			fprintf(stderr, "gourdfall-capture: warning: %s\n", w.c_str());
 	}
 	// one capture spread over processes side by side; a stretch of one frame is not split
 	int jobs = (int)std::min<long>(opt.jobs ? opt.jobs : default_jobs(whole), whole.frames);

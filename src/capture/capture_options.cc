@@ -12,6 +12,7 @@ static const int max_fps = 240;
 static const int max_side = 16384; // the driver's own limit is checked once a context exists
 static const int max_jobs = 64;
 static const int max_segments = 10000;
+static const int max_supersample = 4;
 
 static const char *const x264_presets[] = {"ultrafast", "superfast", "veryfast", "faster",
                                            "fast",      "medium",    "slow",     "slower",
@@ -69,6 +70,8 @@ const char *capture_usage()
 	       "  --fps R        frames per second: a whole number from 1 to 240, or a ratio such\n"
 	       "                 as 30000/1001 or 60000/1001 (default 60)\n"
 	       "  --size WxH     frame size in pixels (default 1280x720); even for a video\n"
+	       "  --supersample N  draw each frame at N x N times the size and average each\n"
+	       "                 N x N block into one pixel: smooth edges (1 to 4, default 1)\n"
 	       "  --from T       start at T of show time (default 0): seconds, M:SS or H:MM:SS,\n"
 	       "                 each with a fraction if need be (65.5, 1:05.5, 0:01:05.5)\n"
 	       "  --to T         end before T (default: where the show ends)\n"
@@ -76,7 +79,7 @@ const char *capture_usage()
 	       "                 container: .mp4, .mkv or .mov; '-' streams Matroska to stdout\n"
 	       "  --png DIR      write DIR/frame_NNNNNN.png and DIR/audio.wav instead of a video\n"
 	       "  -y, --force    replace an existing video, or the frames in a --png folder\n"
-	       "  -q, --quiet    no progress line, only errors\n"
+	       "  -q, --quiet    no progress line, only errors (and party rule warnings)\n"
 	       "  --progress FILE  progress for programs instead of the progress line, every half\n"
 	       "                 second: frame=, total_frames=, fps=, out_time= and\n"
 	       "                 progress=continue (at the end progress=end); '-' standard output\n"
@@ -92,6 +95,10 @@ const char *capture_usage()
 	       "  --crf N        H.264 constant quality, 0 (lossless) to 51\n"
 	       "  --bitrate R    H.264 bit rate in bits per second, e.g. 8M or 8000k\n"
 	       "  --x264-preset P  x264's speed preset, ultrafast to placebo (default fast)\n"
+	       "  --audio-rate R  the sound at 44100 or 48000 samples per second (default the\n"
+	       "                 soundtrack's 44100), resampled by ffmpeg (soxr where it has it)\n"
+	       "With --preset party, a bit rate under 6 Mb/s, a level above 4.1 or a rate over\n"
+	       "60 fps is warned of before the run. A video's closing line gives what was written.\n"
 	       "Every video is BT.709, tagged so; an MP4 or MOV has its index at the front.\n"
 	       "\n"
 	       "Side by side and across machines:\n"
@@ -242,7 +249,9 @@ enum Code {
 	OPT_JOBS,
 	OPT_SEGMENT,
 	OPT_JOIN,
-	OPT_PROGRESS
+	OPT_PROGRESS,
+	OPT_SUPERSAMPLE,
+	OPT_AUDIO_RATE
 };
 
 struct LongOption {
@@ -270,6 +279,8 @@ static const LongOption long_options[] = {
     {"join", OPT_JOIN, false},
     {"version", OPT_VERSION, false},
     {"progress", OPT_PROGRESS, true},
+    {"supersample", OPT_SUPERSAMPLE, true},
+    {"audio-rate", OPT_AUDIO_RATE, true},
 };
 
 // The long option this one starts, to suggest for an abbreviation; null if none.
@@ -383,6 +394,17 @@ static bool apply(CaptureOptions *opt, Code code, const std::string &shown, cons
 		}
 		opt->progress = arg;
 		return true;
+	case OPT_SUPERSAMPLE:
+		if(parse_int(arg, 1, max_supersample, &opt->supersample)) return true;
+		*error = "--supersample: expected a whole number from 1 to 4, got " + quoted(arg);
+		return false;
+	case OPT_AUDIO_RATE:
+		if(!strcmp(arg, "44100") || !strcmp(arg, "48000")) {
+			opt->audio_rate = atoi(arg);
+			return true;
+		}
+		*error = "--audio-rate: expected 44100 or 48000, got " + quoted(arg);
+		return false;
 	}
 	return false;
 }
@@ -479,6 +501,20 @@ static bool check_combination(const CaptureOptions &opt, std::string *error)
 		         "are for a video";
 		return false;
 	}
+	if(png && opt.audio_rate) {
+		*error = "--png writes the soundtrack's own samples: --audio-rate is for a video";
+		return false;
+	}
+	long drawn_width = (long)opt.width * opt.supersample,
+	     drawn_height = (long)opt.height * opt.supersample;
+	if(drawn_width > max_side || drawn_height > max_side) {
+		*error = "--size " + std::to_string(opt.width) + "x" + std::to_string(opt.height) +
+		         " with --supersample " + std::to_string(opt.supersample) +
+		         ": each frame is drawn at " + std::to_string(drawn_width) + "x" +
+		         std::to_string(drawn_height) + ", over " + std::to_string(max_side) +
+		         " pixels a side";
+		return false;
+	}
 	if(opt.crf >= 0 && opt.bitrate > 0) {
 		*error = "--crf and --bitrate: choose one, constant quality or a bit rate";
 		return false;
@@ -506,7 +542,8 @@ static bool check_combination(const CaptureOptions &opt, std::string *error)
 			*error = "--join: name the segment files to join";
 			return false;
 		}
-		if(opt.jobs || encoding || png || !opt.progress.empty()) {
+		if(opt.jobs || encoding || png || opt.supersample > 1 || opt.audio_rate ||
+		   !opt.progress.empty()) {
 			*error = "--join takes the segments as they were made: only -o and -q go with it";
 			return false;
 		}

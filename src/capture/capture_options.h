@@ -41,6 +41,8 @@ struct CaptureOptions {
 	int jobs = 0;            // processes side by side; 0: the default for this machine
 	int segment = 0;         // from 1, of `segments`; 0: the whole stretch
 	int segments = 0;
+	int supersample = 1;           // each frame drawn at this many times the size, then filtered
+	int audio_rate = 0;            // the video's sound in samples per second; 0: the soundtrack's
 	bool joining = false;          // --join: the positional names are segment files
 	std::vector<std::string> join; // segment files to join into the output
 };

@@ -7,11 +7,12 @@
 
 #include "capture_encoder.h"
 #include "capture_encoding.h"
+#include "capture_framebuffer.h"
 #include "capture_png_writer.h"
 
-// Memory a pixel of the frame takes while capturing: the framebuffer's colour and depth
-// (8 bytes), the readback ring's 3 RGBA frames and the writer's 4.
-static const double capture_bytes_per_pixel = 8 + 3 * 4 + 4 * 4;
+// Memory a pixel of the frame takes while capturing, beside the framebuffer's: the readback
+// ring's 3 RGBA frames and the writer's 4.
+static const double capture_bytes_per_pixel = 3 * 4 + 4 * 4;
 // Beyond that, each kind's own: ffmpeg's H.264 encoder at preset fast holds its look-ahead
 // and a frame per thread (measured: 340 bytes a pixel at 4096x4096 on 15 cores); the PNG
 // encoders hold up to two RGB frames each, eight encoders at most.
@@ -54,10 +55,13 @@ CaptureOutput::~CaptureOutput()
 
 bool CaptureOutput::check(std::string *error, int *status) const
 {
-	double need =
-	    (double)opt.width * opt.height * (capture_bytes_per_pixel + sink_bytes_per_pixel(kind_));
+	double need = (double)opt.width * opt.height *
+	              (framebuffer_bytes_per_pixel(opt.supersample) + capture_bytes_per_pixel +
+	               sink_bytes_per_pixel(kind_));
 	if(need > memory_share * machine_memory()) {
-		*error = "--size " + std::to_string(opt.width) + "x" + std::to_string(opt.height) +
+		std::string drawn =
+		    opt.supersample > 1 ? " with --supersample " + std::to_string(opt.supersample) : "";
+		*error = "--size " + std::to_string(opt.width) + "x" + std::to_string(opt.height) + drawn +
 		         ": would take about " + gigabytes(need) +
 		         " of memory for its frames, more than half of this machine's " +
 		         gigabytes(machine_memory());
@@ -127,7 +131,9 @@ bool CaptureOutput::start(std::string *error)
 	                            opt.preset,
 	                            opt.crf,
 	                            opt.bitrate,
-	                            opt.x264_preset};
+	                            opt.x264_preset,
+	                            opt.audio_rate,
+	                            opt.supersample};
 	size_t frame_bytes = (size_t)opt.width * opt.height * 4;
 	bool ok;
 	if(kind_ == OutputKind::segment) {

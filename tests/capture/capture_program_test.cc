@@ -253,6 +253,16 @@ TEST(Capture, BadOptionsAreRefusedWithStatusTwoBeforeAnyWork)
 	    {{"-o", "-", "--progress", "-"},
 	     "--progress -: the video goes to standard output; name a file for the progress"},
 	    {{"--progress", ""}, "--progress: needs a name"},
+	    {{"--supersample", "0"}, "--supersample: expected a whole number from 1 to 4, got '0'"},
+	    {{"--supersample", "5"}, "--supersample: expected a whole number from 1 to 4"},
+	    {{"--audio-rate", "22050"}, "--audio-rate: expected 44100 or 48000, got '22050'"},
+	    {{"--png", "f", "--audio-rate", "48000"},
+	     "--png writes the soundtrack's own samples: --audio-rate is for a video"},
+	    {{"--join", "a.nut", "--supersample", "2"}, "--join takes the segments as they were made"},
+	    // each side drawn 4 times over, past the largest side; refused before any segment
+	    {{"--size", "8192x16", "--supersample", "4", "--png", "f"},
+	     "--size 8192x16 with --supersample 4: each frame is drawn at 32768x64, over 16384 "
+	     "pixels a side"},
 	};
 	// about 101 GB: refused on any machine with less than twice that
 	std::vector<Case> all(std::begin(cases), std::end(cases));

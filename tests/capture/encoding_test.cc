@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <map>
+#include <regex>
 
 #include "capture_run.h"
 #include "probe.h"
@@ -233,4 +235,160 @@ TEST(CaptureEncoding, ArchiveDecodesBackToExactlyThePngFramesAndTheWav)
 			mismatches += s[i] / 32768.0f != wav.samples[i];
 		EXPECT_EQ(mismatches, 0) << "--jobs " << jobs;
 	}
+}
+
+// RMS of interleaved 16-bit samples, as raw bytes.
+static double sound_level(const std::string &pcm)
+{
+	const short *s = (const short *)pcm.data();
+	size_t n = pcm.size() / 2;
+	double sum = 0;
+	for(size_t i = 0; i < n; i++)
+		sum += (double)s[i] * s[i];
+	return n ? std::sqrt(sum / n) : 0;
+}
+
+TEST(CaptureEncoding, AudioRateResamplesToTheVideosLength)
+{
+	struct Case {
+		std::vector<std::string> args;
+		const char *output;
+		int rate;
+	};
+	const Case cases[] = {
+	    {{"--audio-rate", "48000"}, "a.mp4", 48000},
+	    {{"--audio-rate", "48000", "--jobs", "2"}, "b.mp4", 48000}, // resampled in the join
+	    {{"--preset", "archive"}, "c.mkv", 44100},                  // the soundtrack's own
+	    {{"--preset", "archive", "--audio-rate", "48000"}, "d.mkv", 48000},
+	};
+	fs::path dir = make_scratch_dir("audio_rate");
+	const std::vector<std::string> clip = {"--size", "160x90", "--fps", "30", "--from",
+	                                       "20",     "--to",   "21",    "-q"};
+	std::map<std::string, double> level;
+	for(const Case &c : cases) {
+		std::string what = testing::PrintToString(c.args);
+		RunResult res = run_capture(dir, with(clip, with(c.args, {"-o", c.output})));
+		ASSERT_EQ(res.status, 0) << what << "\n" << res.err;
+		auto audio = probe(dir / c.output, "a:0");
+		EXPECT_EQ(number(audio, "sample_rate"), c.rate) << what;
+		// one second of sound, within one frame's worth of samples
+		std::string sound = decoded_sound(dir / c.output);
+		EXPECT_NEAR(sound.size() / 4.0, c.rate, c.rate / 30.0) << what;
+		level[c.output] = sound_level(sound);
+	}
+	// the same music, not noise or silence: FLAC keeps it, so only resampling can change it
+	EXPECT_GT(level["c.mkv"], 1000);
+	EXPECT_NEAR(level["d.mkv"], level["c.mkv"], level["c.mkv"] * 0.02);
+}
+
+// The closing line's fields, as the capture wrote them.
+struct Summary {
+	std::string container, codec, profile, level, cfr, bits_unit, audio;
+	int width = 0, height = 0;
+	double fps = 0, bits = 0, khz = 0, seconds = 0;
+};
+
+static bool find_summary(const std::string &err, const std::string &name, Summary *s)
+{
+	std::regex line(
+	    "gourdfall-capture: " + name +
+	    ": (\\w+), (\\S+)(?: (\\w+))?(?: ([\\d.]+))?, (\\d+)x(\\d+), ([\\d.]+) fps "
+	    "(CFR|VFR), ([\\d.]+) (Mb|kb)/s, (\\S+) ([\\d.]+) kHz, (\\d+):(\\d\\d\\.\\d{3})\n");
+	std::smatch m;
+	if(!std::regex_search(err, m, line)) return false;
+	*s = {m[1], m[2], m[3], m[4], m[8], m[10], m[11]};
+	s->width = std::stoi(m[5]);
+	s->height = std::stoi(m[6]);
+	s->fps = std::stod(m[7]);
+	s->bits = std::stod(m[9]) * (m[10] == "Mb" ? 1e6 : 1e3);
+	s->khz = std::stod(m[12]);
+	s->seconds = std::stoi(m[13]) * 60 + std::stod(m[14]);
+	return true;
+}
+
+TEST(CaptureEncoding, SummaryLineIsWhatFfprobeReadsBack)
+{
+	struct Case {
+		std::vector<std::string> args;
+		const char *output, *container, *codec, *audio;
+		const char *warning; // for the party rules broken, before the run
+	};
+	const Case cases[] = {
+	    {{"--preset", "party", "--bitrate", "4M"},
+	     "party.mp4",
+	     "MP4",
+	     "H.264",
+	     "AAC-LC",
+	     "gourdfall-capture: warning: party rule: a bit rate of at least 6 Mb/s; this capture's is "
+	     "4 Mb/s\n"},
+	    {{"--bitrate", "4M", "--jobs", "2", "--fps", "30000/1001"},
+	     "joined.mov",
+	     "MOV",
+	     "H.264",
+	     "AAC-LC",
+	     nullptr},
+	    {{"--preset", "archive", "--audio-rate", "48000"},
+	     "keep.mkv",
+	     "Matroska",
+	     "FFV1",
+	     "FLAC",
+	     nullptr},
+	};
+	fs::path dir = make_scratch_dir("summary");
+	const std::vector<std::string> clip = {"--size", "320x180", "--fps", "30",
+	                                       "--from", "20",      "--to",  "21"};
+	for(const Case &c : cases) {
+		std::string what = testing::PrintToString(c.args);
+		RunResult res = run_capture(dir, with(clip, with(c.args, {"-o", c.output})));
+		ASSERT_EQ(res.status, 0) << what << "\n" << res.err;
+		size_t run = res.err.find("gourdfall-capture: rendering");
+		size_t warned = res.err.find("warning");
+		if(c.warning) {
+			EXPECT_LT(res.err.find(c.warning), run) << what << "\n" << res.err;
+		} else {
+			EXPECT_EQ(warned, std::string::npos) << what << "\n" << res.err;
+		}
+		Summary s;
+		ASSERT_TRUE(find_summary(res.err, c.output, &s)) << what << "\n" << res.err;
+		auto video = probe(dir / c.output, "v:0"), audio = probe(dir / c.output, "a:0");
+		EXPECT_EQ(s.container, c.container) << what;
+		EXPECT_EQ(s.codec, c.codec) << what;
+		EXPECT_EQ(s.audio, c.audio) << what;
+		if(s.codec == "H.264") {
+			EXPECT_EQ(s.profile, video["profile"]) << what;
+			EXPECT_NEAR(std::stod(s.level) * 10, number(video, "level"), 1e-9) << what;
+		}
+		EXPECT_EQ(s.width, number(video, "width")) << what;
+		EXPECT_EQ(s.height, number(video, "height")) << what;
+		double num = 0, den = 1;
+		sscanf(video["r_frame_rate"].c_str(), "%lf/%lf", &num, &den);
+		EXPECT_NEAR(s.fps, num / den, 0.005) << what;
+		EXPECT_EQ(s.cfr, video["r_frame_rate"] == video["avg_frame_rate"] ? "CFR" : "VFR") << what;
+		// the video's bytes over its length, as the test counts them
+		std::string sizes =
+		    command_output("ffprobe -v error -select_streams v:0 -show_entries packet=size -of "
+		                   "csv=p=0 '" +
+		                   (dir / c.output).string() + "'");
+		double bytes = 0, packets = 0;
+		for(size_t at = 0, nl; (nl = sizes.find('\n', at)) != std::string::npos; at = nl + 1) {
+			bytes += atof(sizes.substr(at, nl - at).c_str());
+			packets++;
+		}
+		double bits = bytes * 8 * (num / den) / packets;
+		EXPECT_NEAR(s.bits, bits, s.bits_unit == "Mb" ? 0.05e6 : 0.5e3) << what;
+		if(video.count("bit_rate") && video["bit_rate"] != "N/A") {
+			EXPECT_NEAR(s.bits, number(video, "bit_rate"), s.bits_unit == "Mb" ? 0.05e6 : 0.5e3)
+			    << what;
+		}
+		EXPECT_NEAR(s.khz * 1000, number(audio, "sample_rate"), 1e-6) << what;
+		double duration =
+		    atof(command_output("ffprobe -v error -show_entries format=duration -of csv=p=0 '" +
+		                        (dir / c.output).string() + "'")
+		             .c_str());
+		EXPECT_NEAR(s.seconds, duration, 0.0005) << what;
+	}
+	// -q: no closing line at all
+	RunResult quiet = run_capture(dir, with(clip, {"-q", "-y", "-o", "party.mp4"}));
+	EXPECT_EQ(quiet.status, 0);
+	EXPECT_EQ(quiet.err, "");
 }

@@ -20,6 +20,7 @@
 #include "capture_progress.h"
 #include "capture_quiet.h"
 #include "capture_progress_file.h"
+#include "capture_summary.h"
 #include "capture_timing.h"
 
 static bool parse(std::vector<std::string> args, CaptureOptions *opt, std::string *error)
@@ -372,6 +373,7 @@ TEST(CaptureOptions, EncodingAndSegmentOptionsInBothForms)
 		const char *x264, *output;
 		int jobs, segment, segments;
 		std::vector<std::string> join;
+		int supersample = 1, audio_rate = 0;
 	};
 	const Case cases[] = {
 	    {{"--fps", "30000/1001", "--preset", "party"},
@@ -464,6 +466,32 @@ TEST(CaptureOptions, EncodingAndSegmentOptionsInBothForms)
 	     0,
 	     0,
 	     {"-odd.nut"}},
+	    {{"--supersample", "3", "--audio-rate", "48000", "--preset", "archive", "-o", "a.mkv"},
+	     60,
+	     Preset::archive,
+	     -1,
+	     0,
+	     "",
+	     "a.mkv",
+	     0,
+	     0,
+	     0,
+	     {},
+	     3,
+	     48000},
+	    {{"--supersample=4", "--audio-rate=44100", "-o", "b.mp4"},
+	     60,
+	     Preset::standard,
+	     -1,
+	     0,
+	     "",
+	     "b.mp4",
+	     0,
+	     0,
+	     0,
+	     {},
+	     4,
+	     44100},
 	};
 	for(const Case &c : cases) {
 		CaptureOptions opt;
@@ -481,6 +509,8 @@ TEST(CaptureOptions, EncodingAndSegmentOptionsInBothForms)
 		EXPECT_EQ(opt.segment, c.segment) << what;
 		EXPECT_EQ(opt.segments, c.segments) << what;
 		EXPECT_EQ(opt.join, c.join) << what;
+		EXPECT_EQ(opt.supersample, c.supersample) << what;
+		EXPECT_EQ(opt.audio_rate, c.audio_rate) << what;
 	}
 	for(const auto &[given, resolved] : {std::pair<std::string, std::string>{"p.txt", "/w/p.txt"},
 	                                     {"-", "-"},
@@ -604,6 +634,59 @@ TEST(CaptureEncoding, PartyLevelFitsSizeRateAndBitRate)
 	EXPECT_EQ(h264_level(16384, 16384, 60, 1000000), ""); // beyond every level
 }
 
+TEST(CaptureEncoding, PartyRuleWarningsNameEachRuleBroken)
+{
+	struct Case {
+		int width, height;
+		FrameRate fps;
+		long bitrate; // 0: the preset's
+		std::vector<std::string> warnings;
+	};
+	const Case cases[] = {
+	    {1920, 1080, 30, 0, {}},
+	    {1280, 720, {60000, 1001}, 0, {}}, // 215784 macroblocks a second: level 3.2
+	    {1920,
+	     1080,
+	     60,
+	     0,
+	     {"party rule: H.264 level 4.1 at most; 1920x1080 at 60 fps and 10 Mb/s takes level 4.2"}},
+	    {320,
+	     180,
+	     30,
+	     4000000,
+	     {"party rule: a bit rate of at least 6 Mb/s; this capture's is 4 Mb/s"}},
+	    {640,
+	     360,
+	     61,
+	     6000000,
+	     {"party rule: a constant frame rate of at most 60 fps; this capture's is 61 fps"}},
+	    // 432000 macroblocks a second at 6 Mb/s: level 4.2
+	    {1280,
+	     720,
+	     120,
+	     0,
+	     {"party rule: H.264 level 4.1 at most; 1280x720 at 120 fps and 6 Mb/s takes level 4.2",
+	      "party rule: a constant frame rate of at most 60 fps; this capture's is 120 fps"}},
+	    // 32400 macroblocks a frame: level 5.1
+	    {3840,
+	     2160,
+	     30,
+	     2500000,
+	     {"party rule: a bit rate of at least 6 Mb/s; this capture's is 2.5 Mb/s",
+	      "party rule: H.264 level 4.1 at most; 3840x2160 at 30 fps and 2.5 Mb/s takes level 5.1"}},
+	    {16384,
+	     16384,
+	     30,
+	     0,
+	     {"party rule: H.264 level 4.1 at most; 16384x16384 at 30 fps and 1294.54 Mb/s takes more "
+	      "than any level"}},
+	};
+	for(const Case &c : cases) {
+		EXPECT_EQ(party_rule_warnings(c.width, c.height, c.fps, c.bitrate), c.warnings)
+		    << c.width << "x" << c.height << " at " << c.fps.text() << ", " << c.bitrate;
+	}
+}
+
 static std::string everything_in(int fd)
 {
 	std::string text;
@@ -720,4 +803,53 @@ TEST(HeldMessages, KeepsWhatWasWrittenAndGivesStandardErrorBack)
 	std::string seen = testing::internal::GetCapturedStderr();
 	EXPECT_EQ(kept, "line: 3, error: expected timestamp t0\ncompiling pixel shader... failed\n");
 	EXPECT_EQ(seen, "after\nlast\n");
+}
+
+TEST(CaptureSummary, LineTellsWhatFfprobeRead)
+{
+	struct Case {
+		const char *name, *probed, *line;
+	};
+	const Case cases[] = {
+	    // 81667 bytes in 2 frames at 30 fps: 9.80004 Mb/s; the audio packet is not counted
+	    {"show.mp4",
+	     "packets.packet.0.stream_index=0\npackets.packet.0.size=\"40000\"\n"
+	     "packets.packet.1.stream_index=1\npackets.packet.1.size=\"999\"\n"
+	     "packets.packet.2.stream_index=0\npackets.packet.2.size=\"41667\"\n"
+	     "streams.stream.0.codec_name=\"h264\"\nstreams.stream.0.profile=\"Main\"\n"
+	     "streams.stream.0.codec_type=\"video\"\nstreams.stream.0.width=1920\n"
+	     "streams.stream.0.height=1080\nstreams.stream.0.level=40\n"
+	     "streams.stream.0.r_frame_rate=\"30/1\"\nstreams.stream.0.avg_frame_rate=\"30/1\"\n"
+	     "streams.stream.1.codec_name=\"aac\"\nstreams.stream.1.profile=\"LC\"\n"
+	     "streams.stream.1.codec_type=\"audio\"\nstreams.stream.1.sample_rate=\"44100\"\n"
+	     "format.format_name=\"mov,mp4,m4a,3gp,3g2,mj2\"\nformat.duration=\"108.000000\"\n"
+	     "format.tags.major_brand=\"isom\"\n",
+	     "show.mp4: MP4, H.264 Main 4.0, 1920x1080, 30 fps CFR, 9.8 Mb/s, AAC-LC 44.1 kHz, "
+	     "1:48.000"},
+	    // sound first; 1000 bytes in a frame at 30000/1001: 239.76 kb/s; an average rate
+	    // other than the nominal one is a variable rate
+	    {"ntsc.mov",
+	     "packets.packet.0.stream_index=1\npackets.packet.0.size=\"1000\"\n"
+	     "streams.stream.0.codec_name=\"aac\"\nstreams.stream.0.profile=\"LC\"\n"
+	     "streams.stream.0.codec_type=\"audio\"\nstreams.stream.0.sample_rate=\"48000\"\n"
+	     "streams.stream.1.codec_name=\"h264\"\nstreams.stream.1.profile=\"High\"\n"
+	     "streams.stream.1.codec_type=\"video\"\nstreams.stream.1.width=640\n"
+	     "streams.stream.1.height=360\nstreams.stream.1.level=31\n"
+	     "streams.stream.1.r_frame_rate=\"30000/1001\"\n"
+	     "streams.stream.1.avg_frame_rate=\"2997/100\"\n"
+	     "format.format_name=\"mov,mp4,m4a,3gp,3g2,mj2\"\nformat.duration=\"3723.5\"\n"
+	     "format.tags.major_brand=\"qt  \"\n",
+	     "ntsc.mov: MOV, H.264 High 3.1, 640x360, 29.97 fps VFR, 240 kb/s, AAC-LC 48 kHz, "
+	     "1:02:03.500"},
+	    {"keep.mkv",
+	     "packets.packet.0.stream_index=0\npackets.packet.0.size=\"250000\"\n"
+	     "streams.stream.0.codec_name=\"ffv1\"\nstreams.stream.0.profile=\"unknown\"\n"
+	     "streams.stream.0.codec_type=\"video\"\nstreams.stream.0.width=320\n"
+	     "streams.stream.0.height=180\nstreams.stream.0.level=-99\n"
+	     "streams.stream.0.r_frame_rate=\"60/1\"\nstreams.stream.0.avg_frame_rate=\"60/1\"\n"
+	     "format.format_name=\"matroska,webm\"\nformat.duration=\"0.016667\"\n",
+	     "keep.mkv: Matroska, FFV1, 320x180, 60 fps CFR, 120.0 Mb/s, no sound, 0:00.017"},
+	};
+	for(const Case &c : cases)
+		EXPECT_EQ(summary_of(c.name, c.probed), c.line);
 }
