@@ -19,7 +19,7 @@ namespace {
 
 struct EventUniform {
 	GLint location;
-	const struct dsys_event *event;
+	const struct dsys_event *event; // null: the timeline has no such event, the value is 0
 };
 
 struct ProgramUniforms {
@@ -32,8 +32,9 @@ bool known = false;
 const dsys_demo *known_demo;
 std::vector<ProgramUniforms> programs; // only those with something to upload
 
-// A program's float uniforms that name the show time or an event. Arrays and struct
-// members come back from GL as "a[0]" or "s.x", which no event names.
+// A program's float uniforms named by an identifier: the show time, or an event's value.
+// One the timeline has no event for is 0, not what an earlier timeline left in it. Arrays
+// and struct members come back from GL as "a[0]" or "s.x", which no event names.
 ProgramUniforms match_uniforms(GLuint program)
 {
 	ProgramUniforms found;
@@ -50,8 +51,8 @@ ProgramUniforms match_uniforms(GLuint program)
 		GLint location = glGetUniformLocation(program, name.data());
 		if(strcmp(name.data(), "show_time") == 0) {
 			found.show_time = location;
-		} else if(const struct dsys_event *event = dsys_event(demo, name.data())) {
-			found.events.push_back({location, event});
+		} else {
+			found.events.push_back({location, dsys_event(demo, name.data())});
 		}
 	}
 	return found;
@@ -101,7 +102,7 @@ void set_event_uniforms(float sec)
 		glUseProgram(p.program);
 		if(p.show_time != -1) glUniform1f(p.show_time, sec);
 		for(const EventUniform &u : p.events) {
-			glUniform1f(u.location, u.event->val);
+			glUniform1f(u.location, u.event ? u.event->val : 0.0f);
 		}
 	}
 	glUseProgram(current);

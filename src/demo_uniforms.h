@@ -1,7 +1,7 @@
 // The timeline's values as shader uniforms: a program of the scene that declares
-// `uniform float NAME` for an event's name gets that event's value every frame, and one
-// that declares `uniform float show_time` the show time in seconds. A program without
-// such uniforms costs nothing per frame.
+// `uniform float NAME` for an event's name gets that event's value every frame (0 when the
+// timeline has no such event), and one that declares `uniform float show_time` the show
+// time in seconds. A program without float uniforms costs nothing per frame.
 #ifndef DEMO_UNIFORMS_H_
 #define DEMO_UNIFORMS_H_
 
