@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include <GL/glew.h>
@@ -27,6 +29,7 @@
 #include "studio_options.h"
 #include "studio_overlay.h"
 #include "studio_reload.h"
+#include "studio_tempo.h"
 #include "studio_timeline.h"
 #include "studio_transport.h"
 #include "studio_watch.h"
@@ -171,6 +174,23 @@ static void studio_special(int key, int, int)
 	}
 }
 
+// --tempo: the beat grid's tempo, from the script's comment or the soundtrack.
+static int print_tempo()
+{
+	const char *script_path = show_script_file, *soundtrack_path = show_music_file;
+	std::ifstream script(script_path, std::ios::binary);
+	if(!script) return fail(std::string("cannot read ") + script_path + "; " + data_hint, 1);
+	std::stringstream text;
+	text << script.rdbuf();
+	StudioTempo tempo;
+	std::string reason;
+	if(!studio_find_tempo(text.str(), script_path, soundtrack_path, &tempo, &reason)) {
+		return fail("no tempo: " + reason, 1);
+	}
+	printf("%s\n", tempo_text(tempo).c_str());
+	return 0;
+}
+
 int main(int argc, char **argv)
 {
 	StudioOptions opt;
@@ -187,6 +207,7 @@ int main(int argc, char **argv)
 		fputs(version_text("gourdfall-studio").c_str(), stdout);
 		return 0;
 	}
+	if(opt.tempo) return print_tempo();
 	float duration;
 	if(!read_show_length(&duration)) {
 		return fail(std::string("cannot read the timeline ") + show_script_file + "; " + data_hint,

@@ -14,6 +14,8 @@ const char *studio_usage()
 	       "  --at T         start paused at T of show time: seconds, M:SS or H:MM:SS\n"
 	       "  --paused       start paused\n"
 	       "  -w, -windowed  run in a window instead of full screen\n"
+	       "  --tempo        print the tempo of the beat grid, where it came from and its\n"
+	       "                 first beat, then quit\n"
 	       "  --help         this text\n"
 	       "  --version      the version\n"
 	       "\n"
@@ -42,6 +44,8 @@ bool parse_studio_options(int argc, char **argv, StudioOptions *opt, std::string
 			opt->paused = true;
 		} else if(strcmp(arg, "-w") == 0 || strcmp(arg, "-windowed") == 0) {
 			opt->windowed = true;
+		} else if(strcmp(arg, "--tempo") == 0) {
+			opt->tempo = true;
 		} else if(strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0) {
 			opt->help = true;
 		} else if(strcmp(arg, "--version") == 0) {

@@ -10,6 +10,7 @@ struct StudioOptions {
 	bool windowed = false;
 	bool help = false;
 	bool version = false;
+	bool tempo = false; // print the beat grid's tempo and quit
 };
 
 // Fills opt from argv. False with a one-line reason in *error for any bad option or value.
