@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include <GL/glew.h>
@@ -25,6 +27,7 @@
 #include "studio_options.h"
 #include "studio_overlay.h"
 #include "studio_reload.h"
+#include "studio_tempo.h"
 #include "studio_timeline.h"
 #include "studio_transport.h"
 #include "studio_watch.h"
@@ -169,6 +172,23 @@ static void studio_special(int key, int, int)
 	}
 }
 
+// --tempo: the beat grid's tempo, from the script's comment or the soundtrack.
+static int print_tempo()
+{
+	const char *script_path = "data/demo.script", *soundtrack_path = "data/duskmoor.ogg";
+	std::ifstream script(script_path, std::ios::binary);
+	if(!script) return fail(std::string("cannot read ") + script_path + "; " + data_hint, 1);
+	std::stringstream text;
+	text << script.rdbuf();
+	StudioTempo tempo;
+	std::string reason;
+	if(!studio_find_tempo(text.str(), script_path, soundtrack_path, &tempo, &reason)) {
+		return fail("no tempo: " + reason, 1);
+	}
+	printf("%s\n", tempo_text(tempo).c_str());
+	return 0;
+}
+
 // The show's length from its timeline, before any window opens.
 static bool read_show_length(float *duration)
 {
@@ -191,6 +211,7 @@ int main(int argc, char **argv)
 		fputs(studio_usage(), stdout);
 		return 0;
 	}
+	if(opt.tempo) return print_tempo();
 	float duration;
 	if(!read_show_length(&duration)) {
 		return fail(std::string("cannot read the timeline data/demo.script; ") + data_hint, 1);

@@ -14,6 +14,8 @@ const char *studio_usage()
 	       "  --at S         start paused at S seconds of show time\n"
 	       "  --paused       start paused\n"
 	       "  -w, -windowed  run in a window instead of full screen\n"
+	       "  --tempo        print the tempo of the beat grid, where it came from and its\n"
+	       "                 first beat, then quit\n"
 	       "  --help         this text\n"
 	       "\n"
 	       "Keys: Space play/pause, Left/Right 1 s (Shift: 10 s), ',' '.' one frame while\n"
@@ -41,6 +43,8 @@ bool parse_studio_options(int argc, char **argv, StudioOptions *opt, std::string
 			opt->paused = true;
 		} else if(strcmp(arg, "-w") == 0 || strcmp(arg, "-windowed") == 0) {
 			opt->windowed = true;
+		} else if(strcmp(arg, "--tempo") == 0) {
+			opt->tempo = true;
 		} else if(strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0) {
 			opt->help = true;
 		} else {

@@ -9,6 +9,7 @@ struct StudioOptions {
 	bool paused = false; // start paused (--at implies it)
 	bool windowed = false;
 	bool help = false;
+	bool tempo = false; // print the beat grid's tempo and quit
 };
 
 // Fills opt from argv. False with a one-line reason in *error for any bad option or value.
