@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <unordered_set>
 
-#include "studio_script_file.h"
-
 std::string bar_beat_text(const BeatGrid &grid, double ms)
 {
 	double beat = grid.beat_at(ms);
@@ -29,7 +27,6 @@ bool ScriptEditor::load(const std::string &bytes, std::string *error)
 	history.clear();
 	at = 0;
 	saved_at = 0;
-	disk = bytes;
 	conflicting = overwrite_armed = false;
 	selection = -1;
 	drag.active = false;
@@ -362,7 +359,9 @@ bool ScriptEditor::save(const std::string &path)
 		return false;
 	}
 	document.rebase();
-	disk = bytes;
+	FileStamp stamp;
+	own_save.reset();
+	if(stamp_file(path, &stamp)) own_save = stamp;
 	saved_at = (long)at;
 	conflicting = overwrite_armed = false;
 	message = "saved " + path;

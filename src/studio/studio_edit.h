@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "studio_script_doc.h"
+#include "studio_script_file.h"
 
 struct BeatGrid {
 	double bpm;
@@ -70,9 +71,8 @@ class ScriptEditor {
 
 	// Saving, and the file on disk changing under it
 	bool unsaved() const { return (long)at != saved_at; }
-	// The file's bytes as the studio read or wrote them last: a change to anything else is
-	// another program's.
-	bool is_own(const std::string &disk_bytes) const { return disk_bytes == disk; }
+	// The file as the studio's last save left it: any other is another program's.
+	bool is_own(const FileStamp &stamp) const { return own_save && *own_save == stamp; }
 	// Another program changed the file while edits are unsaved: a conflict until a save
 	// overwrites it or take_disk_version takes it. (With nothing unsaved, load it instead.)
 	void note_conflict(const std::string &disk_bytes);
@@ -99,9 +99,9 @@ class ScriptEditor {
 	std::string message;
 
 	std::vector<Change> history;
-	size_t at = 0;         // changes in history applied
-	long saved_at = 0;     // history position that matches the file; -1 for none
-	std::string disk;      // the file as read or written last
+	size_t at = 0;     // changes in history applied
+	long saved_at = 0; // history position that matches the file; -1 for none
+	std::optional<FileStamp> own_save;
 	std::string disk_next; // with a conflict: the disk's newer bytes
 	bool conflicting = false;
 	bool overwrite_armed = false;

@@ -28,6 +28,15 @@ bool read_whole_file(const std::string &path, std::string *bytes, std::string *e
 	return ok;
 }
 
+bool stamp_file(const std::string &path, FileStamp *stamp)
+{
+	struct stat st;
+	if(stat(path.c_str(), &st) != 0) return false;
+	*stamp = {st.st_dev, st.st_ino, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec,
+	          st.st_size};
+	return true;
+}
+
 static bool write_all(int fd, const std::string &bytes)
 {
 	for(size_t done = 0; done < bytes.size();) {

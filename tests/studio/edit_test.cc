@@ -257,12 +257,19 @@ TEST_F(StudioSave, ReplacesTheFileWithItsPermissionsAndKnowsItsOwnSave)
 	ASSERT_TRUE(ed.save(path)) << ed.take_message();
 	EXPECT_EQ(disk(), "625 a\n");
 	EXPECT_FALSE(ed.unsaved());
-	EXPECT_TRUE(ed.is_own(disk()));
+	FileStamp stamp;
+	ASSERT_TRUE(stamp_file(path, &stamp));
+	EXPECT_TRUE(ed.is_own(stamp));
 	struct stat st;
 	ASSERT_EQ(stat(path.c_str(), &st), 0);
 	EXPECT_EQ(st.st_mode & 07777, 0640u);
 	EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1)
 	    << "the temporary file is gone";
+	// the same bytes saved by another program are its save, not the studio's
+	std::ofstream(path + ".theirs", std::ios::binary) << "625 a\n";
+	fs::rename(path + ".theirs", path);
+	ASSERT_TRUE(stamp_file(path, &stamp));
+	EXPECT_FALSE(ed.is_own(stamp));
 	// undo past the save is an unsaved change again, and saved again it is the old text
 	ed.undo();
 	EXPECT_TRUE(ed.unsaved());

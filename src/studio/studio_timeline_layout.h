@@ -1,0 +1,32 @@
+// Where the timeline panel puts things, without drawing: events in lanes so none overlaps
+// another in its lane, the part of each lane in view found by search (a view costs what
+// it shows, not what the script holds), and labels cut to the room they have.
+#ifndef STUDIO_TIMELINE_LAYOUT_H_
+#define STUDIO_TIMELINE_LAYOUT_H_
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class ScriptDoc;
+
+class TimelineLayout {
+  public:
+	// Each event in the lowest lane free at its start; two steps at one time take two.
+	void build(const ScriptDoc &doc, const std::vector<int> &in_time_order);
+	const std::vector<std::vector<int>> &lanes() const { return lane_ids; }
+	// The events of a lane that show between from_ms and to_ms: [first, last) of its ids.
+	std::pair<size_t, size_t> visible(const ScriptDoc &doc, int lane, double from_ms,
+	                                  double to_ms) const;
+
+  private:
+	std::vector<std::vector<int>> lane_ids; // by start time
+};
+
+// The text, or as much of it as fits width with "..." after it; empty when not even one
+// letter does. measure gives a text's width.
+std::string fit_label(const std::string &text, float width,
+                      const std::function<float(const std::string &)> &measure);
+
+#endif
