@@ -10,7 +10,7 @@ libopenal-dev libvorbis-dev libogg-dev
 libpng-dev zlib1g-dev libjpeg62-turbo-dev
 libgtest-dev libbenchmark-dev libglm-dev libstb-dev
 xvfb xauth xdotool libx11-dev
-libegl-dev ffmpeg libsndfile1-dev libaubio-dev
+libegl-dev ffmpeg libsndfile1-dev libaubio-dev libimgui-dev
 parallel openssh-server openssh-client rsync
 "
 
