@@ -172,8 +172,8 @@ static double ui_ratio(EditSession &session, const std::string &script, double *
 	if(!session.editor.load(script, &error)) fprintf(stderr, "studio_bench: %s\n", error.c_str());
 	session.layout.build(session.editor.doc(), session.editor.in_time_order());
 	std::vector<double> ratios, hidden, shown;
-	for(int i = 0; i < 60; i++) {
-		float sec = 10.0f + i * 0.25f;
+	for(int i = 0; i < 200; i++) {
+		float sec = 10.0f + (i % 60) * 0.25f;
 		transport.seek(sec);
 		session.editor.cursor_moved(sec * 1000);
 		double t[2];

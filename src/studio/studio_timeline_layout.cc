@@ -8,6 +8,7 @@
 void TimelineLayout::build(const ScriptDoc &doc, const std::vector<int> &in_time_order)
 {
 	lane_ids.clear();
+	where.assign(doc.count(), {-1, 0});
 	for(int id : in_time_order) {
 		const ScriptEvent &ev = doc.event(id);
 		size_t lane = 0;
@@ -17,6 +18,7 @@ void TimelineLayout::build(const ScriptDoc &doc, const std::vector<int> &in_time
 			if(last.t1 < ev.t0 || (last.t1 == ev.t0 && !last.steps())) break;
 		}
 		if(lane == lane_ids.size()) lane_ids.emplace_back();
+		where[id] = {(int)lane, lane_ids[lane].size()};
 		lane_ids[lane].push_back(id);
 	}
 }
@@ -36,6 +38,7 @@ std::string fit_label(const std::string &text, float width,
                       const std::function<float(const std::string &)> &measure)
 {
 	if(measure(text) <= width) return text;
+	if(text.empty() || measure(text.substr(0, 1) + "...") > width) return ""; // most of a crowd
 	// the longest start that fits with the dots
 	size_t lo = 0, hi = text.size();
 	while(lo < hi) {

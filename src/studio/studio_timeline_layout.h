@@ -16,12 +16,15 @@ class TimelineLayout {
 	// Each event in the lowest lane free at its start; two steps at one time take two.
 	void build(const ScriptDoc &doc, const std::vector<int> &in_time_order);
 	const std::vector<std::vector<int>> &lanes() const { return lane_ids; }
+	int lane_of(int id) const { return id >= 0 && id < (int)where.size() ? where[id].first : -1; }
+	size_t index_in_lane(int id) const { return where[id].second; }
 	// The events of a lane that show between from_ms and to_ms: [first, last) of its ids.
 	std::pair<size_t, size_t> visible(const ScriptDoc &doc, int lane, double from_ms,
 	                                  double to_ms) const;
 
   private:
-	std::vector<std::vector<int>> lane_ids; // by start time
+	std::vector<std::vector<int>> lane_ids;    // by start time
+	std::vector<std::pair<int, size_t>> where; // by id: lane, index in it
 };
 
 // The text, or as much of it as fits width with "..." after it; empty when not even one

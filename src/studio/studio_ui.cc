@@ -148,51 +148,67 @@ static void draw_ruler(ImDrawList *draw, const std::optional<BeatGrid> &grid, co
 	}
 }
 
+// One event in its lane's row, its label in the room up to next_x.
+static void draw_event(ImDrawList *draw, const ScriptEvent &ev, bool selected, const TimeAxis &axis,
+                       float y0, float next_x)
+{
+	float y1 = y0 + lane_height - 2;
+	float x0 = axis.x(ev.t0), x1 = std::max(axis.x(ev.t1), x0 + 1);
+	ImU32 fill = selected ? IM_COL32(250, 200, 70, 255) : IM_COL32(80, 130, 210, 230);
+	if(ev.steps()) {
+		draw->AddRectFilled(ImVec2(x0 - 1, y0), ImVec2(x0 + 2, y1), fill);
+	} else {
+		draw->AddRectFilled(ImVec2(x0, y0), ImVec2(x1, y1), fill & 0x90ffffff);
+		draw->AddLine(ImVec2(x0, y1), ImVec2(x1, y0), fill); // the ramp rising
+	}
+	if(selected) draw->AddRect(ImVec2(x0 - 2, y0 - 1), ImVec2(x1 + 2, y1 + 1), 0xffffffff);
+	// a ramp begun before the view has its label at the view's edge
+	float label_x = std::max(x0, axis.x0);
+	auto measure = [](const std::string &s) { return ImGui::CalcTextSize(s.c_str()).x; };
+	std::string label = fit_label(ev.name, next_x - label_x - 6, measure);
+	if(!label.empty()) {
+		draw->AddText(ImVec2(label_x + 4, y0 + 1), IM_COL32(255, 255, 255, 255), label.c_str());
+	}
+}
+
 static void draw_lanes(ImDrawList *draw, StudioUiView &view, const TimeAxis &axis, float top,
                        float bottom)
 {
 	const ScriptEditor &ed = *view.editor;
 	const ScriptDoc &doc = ed.doc();
-	const auto &lanes = view.layout->lanes();
+	const TimelineLayout &layout = *view.layout;
+	const auto &lanes = layout.lanes();
 	int shown = std::min((int)lanes.size(), (int)((bottom - top) / lane_height));
 	if(shown < (int)lanes.size()) shown = std::max(0, shown - 1); // a row to say how many
-	auto measure = [](const std::string &s) { return ImGui::CalcTextSize(s.c_str()).x; };
 	float right = axis.x0 + axis.width;
+	// the room of the i-th event of a lane: up to the next one's start
+	auto next_x = [&](const std::vector<int> &ids, size_t i) {
+		return i + 1 < ids.size() ? std::min(axis.x(doc.event(ids[i + 1]).t0), right) : right;
+	};
 	for(int lane = 0; lane < shown; lane++) {
 		const std::vector<int> &ids = lanes[lane];
-		float y0 = top + lane * lane_height, y1 = y0 + lane_height - 2;
-		auto [first, last] = view.layout->visible(doc, lane, axis.from_ms, axis.to_ms);
+		float y0 = top + lane * lane_height;
+		auto [first, last] = layout.visible(doc, lane, axis.from_ms, axis.to_ms);
 		for(size_t i = first; i < last;) {
-			int id = ids[i];
-			const ScriptEvent &ev = doc.event(id);
-			float x0 = axis.x(ev.t0), x1 = std::max(axis.x(ev.t1), x0 + 1);
-			bool selected = id == ed.selected();
-			ImU32 fill = selected ? IM_COL32(250, 200, 70, 255) : IM_COL32(80, 130, 210, 230);
-			if(ev.steps()) {
-				draw->AddRectFilled(ImVec2(x0 - 1, y0), ImVec2(x0 + 2, y1), fill);
-			} else {
-				draw->AddRectFilled(ImVec2(x0, y0), ImVec2(x1, y1), fill & 0x90ffffff);
-				draw->AddLine(ImVec2(x0, y1), ImVec2(x1, y0), fill); // the ramp rising
-			}
-			if(selected) draw->AddRect(ImVec2(x0 - 2, y0 - 1), ImVec2(x1 + 2, y1 + 1), 0xffffffff);
-			// the label in the room before the next event of its lane
-			// (a ramp begun before the view has its label at the view's edge)
-			float next_x = i + 1 < ids.size() ? axis.x(doc.event(ids[i + 1]).t0) : right;
-			float label_x = std::max(x0, axis.x0);
-			std::string label = fit_label(ev.name, std::min(next_x, right) - label_x - 6, measure);
-			if(!label.empty()) {
-				draw->AddText(ImVec2(label_x + 4, y0 + 1), IM_COL32(255, 255, 255, 255),
-				              label.c_str());
-			}
-			// what falls in the same pixel is drawn once: on to the next pixel's events
+			const ScriptEvent &ev = doc.event(ids[i]);
+			draw_event(draw, ev, false, axis, y0, next_x(ids, i));
+			// what starts in the same pixel is drawn once: on to the next pixel's events
 			i++;
-			double next_pixel_ms = axis.ms(std::floor(x1) + 1);
+			double next_pixel_ms = axis.ms(std::floor(axis.x(ev.t0)) + 1);
 			if(i < last && doc.event(ids[i]).t0 < next_pixel_ms) {
 				i = std::lower_bound(ids.begin() + i, ids.begin() + last, next_pixel_ms,
 				                     [&](int e, double t) { return doc.event(e).t0 < t; }) -
 				    ids.begin();
 			}
 		}
+	}
+	// the selected event on top, even in a crowd
+	int id = ed.selected();
+	if(layout.lane_of(id) >= 0 && layout.lane_of(id) < shown) {
+		const std::vector<int> &ids = lanes[layout.lane_of(id)];
+		size_t i = layout.index_in_lane(id);
+		draw_event(draw, doc.event(id), true, axis, top + layout.lane_of(id) * lane_height,
+		           next_x(ids, i));
 	}
 	if(shown < (int)lanes.size()) {
 		char more[48];
