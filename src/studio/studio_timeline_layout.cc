@@ -2,6 +2,7 @@
 #include "studio_timeline_layout.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "studio_script_doc.h"
 
@@ -32,6 +33,24 @@ std::pair<size_t, size_t> TimelineLayout::visible(const ScriptDoc &doc, int lane
 	auto last = std::upper_bound(first, ids.end(), to_ms,
 	                             [&](double t, int id) { return t < doc.event(id).t0; });
 	return {(size_t)(first - ids.begin()), (size_t)(last - ids.begin())};
+}
+
+std::vector<size_t> TimelineLayout::drawn(const ScriptDoc &doc, int lane, double from_ms,
+                                          double to_ms, double ms_per_pixel) const
+{
+	const std::vector<int> &ids = lane_ids[lane];
+	auto [i, last] = visible(doc, lane, from_ms, to_ms);
+	std::vector<size_t> shown;
+	while(i < last) {
+		shown.push_back(i);
+		// on to the first event that starts in a later pixel
+		double pixel = std::floor((doc.event(ids[i]).t0 - from_ms) / ms_per_pixel);
+		double next_pixel_ms = from_ms + (pixel + 1) * ms_per_pixel;
+		i = std::lower_bound(ids.begin() + i + 1, ids.begin() + last, next_pixel_ms,
+		                     [&](int id, double t) { return doc.event(id).t0 < t; }) -
+		    ids.begin();
+	}
+	return shown;
 }
 
 std::string fit_label(const std::string &text, float width,

@@ -22,6 +22,11 @@ class TimelineLayout {
 	std::pair<size_t, size_t> visible(const ScriptDoc &doc, int lane, double from_ms,
 	                                  double to_ms) const;
 
+	// Of those, the ones to draw at ms_per_pixel: of the events that start in one pixel only
+	// the first, so a view draws at most a lane's width of events.
+	std::vector<size_t> drawn(const ScriptDoc &doc, int lane, double from_ms, double to_ms,
+	                          double ms_per_pixel) const;
+
   private:
 	std::vector<std::vector<int>> lane_ids;    // by start time
 	std::vector<std::pair<int, size_t>> where; // by id: lane, index in it

@@ -188,18 +188,9 @@ static void draw_lanes(ImDrawList *draw, StudioUiView &view, const TimeAxis &axi
 	for(int lane = 0; lane < shown; lane++) {
 		const std::vector<int> &ids = lanes[lane];
 		float y0 = top + lane * lane_height;
-		auto [first, last] = layout.visible(doc, lane, axis.from_ms, axis.to_ms);
-		for(size_t i = first; i < last;) {
-			const ScriptEvent &ev = doc.event(ids[i]);
-			draw_event(draw, ev, false, axis, y0, next_x(ids, i));
-			// what starts in the same pixel is drawn once: on to the next pixel's events
-			i++;
-			double next_pixel_ms = axis.ms(std::floor(axis.x(ev.t0)) + 1);
-			if(i < last && doc.event(ids[i]).t0 < next_pixel_ms) {
-				i = std::lower_bound(ids.begin() + i, ids.begin() + last, next_pixel_ms,
-				                     [&](int e, double t) { return doc.event(e).t0 < t; }) -
-				    ids.begin();
-			}
+		double ms_per_pixel = (axis.to_ms - axis.from_ms) / axis.width;
+		for(size_t i : layout.drawn(doc, lane, axis.from_ms, axis.to_ms, ms_per_pixel)) {
+			draw_event(draw, doc.event(ids[i]), false, axis, y0, next_x(ids, i));
 		}
 	}
 	// the selected event on top, even in a crowd

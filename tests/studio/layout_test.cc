@@ -68,6 +68,31 @@ TEST(StudioLayout, AViewFindsWhatItShowsAmongManyEvents)
 	}
 }
 
+TEST(StudioLayout, EventsSharingAPixelAreDrawnOnce)
+{
+	Laid steps;
+	std::string script;
+	for(int i = 0; i < 1000; i++) {
+		script += std::to_string(i) + " e\n";
+	}
+	lay_out(script, &steps);
+	std::vector<size_t> every_tenth, first_21;
+	for(size_t i = 0; i < 1000; i += 10) {
+		every_tenth.push_back(i);
+	}
+	for(size_t i = 0; i <= 20; i++) {
+		first_21.push_back(i);
+	}
+	EXPECT_EQ(steps.layout.drawn(steps.doc, 0, 0, 1000, 10), every_tenth);
+	EXPECT_EQ(steps.layout.drawn(steps.doc, 0, 0, 20, 0.5), first_21);
+	EXPECT_EQ(steps.layout.drawn(steps.doc, 0, 995, 2000, 10), std::vector<size_t>({995}));
+
+	// a step where a ramp ends starts a pixel of its own
+	Laid ramp;
+	lay_out("0 100 a\n100 b\n105 c\n", &ramp);
+	EXPECT_EQ(ramp.layout.drawn(ramp.doc, 0, 0, 1000, 10), std::vector<size_t>({0, 1}));
+}
+
 TEST(StudioLayout, LabelsAreCutToTheirRoom)
 {
 	auto seven_each = [](const std::string &s) { return 7.0f * s.size(); };
