@@ -2,8 +2,11 @@
 // - reload latency: from the rename that saves a file to the end of the first frame drawn
 //   with the change (the frame is read back to tell), for a shader, the script and an image,
 //   the median over repeats;
-// - the frame with the overlay against the show's own frame, alternating frame by frame at
-//   the same show times, as the median of the per-pair ratios (goal: at most 1.05).
+// - edit to the first frame drawn with it: frames from an edit in the editor (a ramp a bar
+//   later) to the first whose pixels show it, the median (goal: under 2);
+// - the frame with the editor UI shown against the same frame with it hidden, alternating
+//   frame by frame at the same show times, as the median of the per-pair ratios (goal: at
+//   most 1.10), for the show's script and for 10,000 and 100,000 events.
 // Runs in a scratch folder of its own, with copies of the show's files, under an X server.
 #include <unistd.h>
 
@@ -25,10 +28,11 @@
 #include "demo_world.h"
 #include "dsys.h"
 #include "picta2.h"
-#include "studio_overlay.h"
+#include "studio_edit_session.h"
 #include "studio_reload.h"
 #include "studio_timeline.h"
 #include "studio_transport.h"
+#include "studio_ui.h"
 #include "studio_watch.h"
 
 namespace fs = std::filesystem;
@@ -144,36 +148,99 @@ static std::string flat_jpeg()
 	return read_file("flat.jpg");
 }
 
-// Median ratio of the studio's frame (the show's, then the overlay) to the show's own.
-static double overlay_ratio(double *show_ms, double *studio_ms)
+// A script of n events, steps and one-beat ramps in turn, two a beat over the show.
+static std::string many_events(int n)
+{
+	std::string text = "# 96 BPM\n";
+	for(int i = 0; i < n; i++) {
+		long t0 = 108000L * i / n;
+		text += std::to_string(t0) + (i % 2 ? " " + std::to_string(t0 + 625) : "") + " e" +
+		        std::to_string(i) + "\n";
+	}
+	return text;
+}
+
+// Median ratio of the studio's frame with its UI to the same frame without, the two in
+// turn at the same show times, the editor holding `script`.
+static double ui_ratio(EditSession &session, const std::string &script, double *hidden_ms,
+                       double *shown_ms)
 {
 	HeldSound sound;
-	dsys_demo *script = demo;
-	Transport transport(&sound, dsys_duration(script), timeline_events(script));
-	std::vector<double> ratios, shows, studios;
-	for(int i = 0; i < 60; i++) {
-		float sec = 10.0f + i * 0.25f;
+	TimelineFollower follower;
+	Transport transport(&sound, dsys_duration(demo), timeline_events(demo));
+	std::string error;
+	if(!session.editor.load(script, &error)) fprintf(stderr, "studio_bench: %s\n", error.c_str());
+	session.layout.build(session.editor.doc(), session.editor.in_time_order());
+	std::vector<double> ratios, hidden, shown;
+	for(int i = 0; i < 200; i++) {
+		float sec = 10.0f + (i % 60) * 0.25f;
 		transport.seek(sec);
+		session.editor.cursor_moved(sec * 1000);
 		double t[2];
 		for(int k = 0; k < 2; k++) {
-			bool with_overlay = (k + i) % 2;
+			bool with_ui = (k + i) % 2;
 			Clock::time_point start = Clock::now();
 			draw_moment(sec);
-			if(with_overlay) {
-				OverlayView view = {&transport, ramp, 16.7, num_shells, {}};
-				draw_overlay(view, width, height);
+			if(with_ui) {
+				StudioUiView view = {
+				    &transport, &session.editor, &session.layout, &session.waveform,
+				    16.7,       session.tempo,   session.notes(), {}};
+				studio_ui::draw(view);
 			}
 			glutSwapBuffers();
 			glFinish();
-			t[with_overlay] = msec_since(start);
+			t[with_ui] = msec_since(start);
 		}
-		shows.push_back(t[0]);
-		studios.push_back(t[1]);
+		hidden.push_back(t[0]);
+		shown.push_back(t[1]);
 		ratios.push_back(t[1] / t[0]);
 	}
-	*show_ms = median(shows);
-	*studio_ms = median(studios);
+	*hidden_ms = median(hidden);
+	*shown_ms = median(shown);
 	return median(ratios);
+}
+
+// Median milliseconds an edit costs before the next frame can draw: the edit, the show's
+// timeline and the lanes made again, with the editor holding what it holds now.
+static double edit_ms(EditSession &session)
+{
+	HeldSound sound;
+	TimelineFollower follower;
+	Transport transport(&sound, dsys_duration(demo), timeline_events(demo));
+	std::vector<double> times;
+	for(int i = 0; i < repeats; i++) {
+		session.editor.cursor_moved(50000);
+		Clock::time_point start = Clock::now();
+		session.editor.move_beats(i % 2 ? -1 : 1);
+		session.follow(transport, follower, 0);
+		times.push_back(msec_since(start));
+	}
+	return median(times);
+}
+
+// Median frames from an edit (ramp0 a bar later, then back) to the first frame drawn
+// with it, the session following as the studio does once a frame.
+static double edit_frames(EditSession &session, Bench &bench)
+{
+	HeldSound sound;
+	Transport transport(&sound, dsys_duration(demo), timeline_events(demo));
+	transport.seek(show_sec);
+	std::string script = read_file("data/demo.script"), error;
+	session.editor.load(script, &error);
+	std::vector<double> counts;
+	for(int i = 0; i < repeats; i++) {
+		session.follow(transport, bench.timeline, 0);
+		bench.frame();
+		session.editor.cursor_moved(20000); // on ramp0
+		session.editor.move_bars(i % 2 ? -1 : 1);
+		int n = 1;
+		for(;; n++) {
+			session.follow(transport, bench.timeline, 0);
+			if(bench.frame() || n == 100) break;
+		}
+		counts.push_back(n);
+	}
+	return median(counts);
 }
 
 int main()
@@ -204,17 +271,43 @@ int main()
 	double script_ms = bench.latency("data/demo.script", script, moved_ramp(script), &frames[1]);
 	double image_ms = bench.latency("data/grass02.jpg", grass, flat_jpeg(), &frames[2]);
 
-	double show_ms, studio_ms;
-	double ratio = overlay_ratio(&show_ms, &studio_ms);
+	EditSession session;
+	if(!session.start(&error)) {
+		fprintf(stderr, "studio_bench: %s\n", error.c_str());
+		return 1;
+	}
+	studio_ui::init();
+	studio_ui::reshape(width, height);
+	double edit_frame_count = edit_frames(session, bench);
+	struct {
+		const char *what;
+		std::string script;
+		double hidden_ms, shown_ms, ratio;
+	} uis[] = {{"the show's script", script},
+	           {"10,000 events", many_events(10000)},
+	           {"100,000 events", many_events(100000)}};
+	for(auto &u : uis) {
+		u.ratio = ui_ratio(session, u.script, &u.hidden_ms, &u.shown_ms);
+	}
+	double edit_100k_ms = edit_ms(session); // the last script's, 100,000 events
 
 	printf("reload latency, rename to the first frame drawn with the change (median of %d):\n",
 	       repeats);
 	printf("  shader sdr/spot.p.glsl   %7.1f ms, %g frames\n", shader_ms, frames[0]);
 	printf("  script data/demo.script  %7.1f ms, %g frames\n", script_ms, frames[1]);
 	printf("  image data/grass02.jpg   %7.1f ms, %g frames\n", image_ms, frames[2]);
-	printf("frame at %dx%d: show %.1f ms, studio with overlay %.1f ms (medians)\n", width, height,
-	       show_ms, studio_ms);
-	printf("studio / show, median of per-frame ratios: %.3f (goal: at most 1.05)\n", ratio);
+	printf("edit to the first frame drawn with it: %g frames (median of %d; goal: under 2)\n",
+	       edit_frame_count, repeats);
+	printf("frame at %dx%d with the UI shown / hidden, median of per-frame ratios (goal: at most "
+	       "1.10):\n",
+	       width, height);
+	for(const auto &u : uis) {
+		printf("  %-18s %.3f  (hidden %.1f ms, shown %.1f ms, medians)\n", u.what, u.ratio,
+		       u.hidden_ms, u.shown_ms);
+	}
+	printf("an edit among 100,000 events until the show follows: %.1f ms (median of %d)\n",
+	       edit_100k_ms, repeats);
+	studio_ui::shutdown();
 	cleanup();
 	return 0;
 }

@@ -1,6 +1,7 @@
 // gourdfall-studio: the show made live. A transport locked to the music as heard, frame
-// steps, the timeline's events to jump between and loop, an overlay, the show's files
-// reloaded as they are saved, and the frame at any moment grabbed as the capture draws it.
+// steps, the timeline's events to jump between, loop and edit on the beat grid in its UI,
+// the show's files reloaded as they are saved, and the frame at any moment grabbed as the
+// capture draws it.
 // Exit status: 0 quit, 1 failed to start, 2 bad option.
 #include <cassert>
 #include <chrono>
@@ -24,14 +25,17 @@
 #include "ovstream.h"
 #include "show_files.h"
 #include "studio_grab.h"
+#include "studio_edit_keys.h"
+#include "studio_edit_session.h"
 #include "studio_handoff.h"
 #include "studio_music.h"
 #include "studio_options.h"
-#include "studio_overlay.h"
 #include "studio_reload.h"
+#include "studio_show_time.h"
 #include "studio_tempo.h"
 #include "studio_timeline.h"
 #include "studio_transport.h"
+#include "studio_ui.h"
 #include "studio_watch.h"
 
 static const char *const data_hint = "run from the folder that holds data/ and sdr/";
@@ -49,7 +53,8 @@ struct Studio {
 	TimelineFollower timeline;
 	FileWatch watch;
 	ShowReloader reloader;
-	bool overlay = true;
+	EditSession editing;
+	bool ui = true;
 	int width = 1280, height = 720;
 	double frame_msec = 0;
 	std::chrono::steady_clock::time_point last_frame = std::chrono::steady_clock::now();
@@ -59,9 +64,11 @@ static Studio *studio;
 static void apply_saves()
 {
 	for(const std::string &file : studio->watch.saved()) {
+		if(file == EditSession::script_path && !studio->editing.reload_wanted()) continue;
 		if(studio->reloader.reload(file) == ShowReloader::SCRIPT) {
 			studio->transport.set_timeline(dsys_duration(demo), timeline_events(demo));
 			studio->timeline.forget();
+			studio->editing.reloaded();
 		}
 	}
 }
@@ -79,13 +86,22 @@ static void studio_display()
 {
 	apply_saves();
 	Transport &tr = studio->transport;
+	EditSession &ed = studio->editing;
+	ed.follow(tr, studio->timeline, glutGet(GLUT_ELAPSED_TIME) / 1000.0);
 	tr.update();
 	float sec = (float)tr.position();
 	studio->timeline.follow(demo, sec, tr.playing());
 	draw_moment(sec);
-	if(studio->overlay) {
-		OverlayView view = {&tr, ramp, studio->frame_msec, num_shells, studio->reloader.errors()};
-		draw_overlay(view, studio->width, studio->height);
+	if(studio->ui) {
+		StudioUiView view = {&tr,
+		                     &ed.editor,
+		                     &ed.layout,
+		                     &ed.waveform,
+		                     studio->frame_msec,
+		                     ed.tempo,
+		                     ed.notes(),
+		                     studio->reloader.errors()};
+		studio_ui::draw(view);
 	}
 	glutSwapBuffers();
 	assert(glGetError() == GL_NO_ERROR);
@@ -96,6 +112,7 @@ static void studio_reshape(int w, int h)
 {
 	studio->width = w;
 	studio->height = h;
+	studio_ui::reshape(w, h);
 	set_projection(w, h);
 }
 
@@ -118,9 +135,34 @@ static void grab()
 	studio->timeline.forget();
 }
 
+// Keys go to the UI's text field while it has them; then to the editor, then to the
+// transport, whose jumps select the event they land on.
+static EditKey edit_key_of(unsigned char key, int special)
+{
+	int mods = glutGetModifiers();
+	return {key, special, (mods & GLUT_ACTIVE_CTRL) != 0, (mods & GLUT_ACTIVE_SHIFT) != 0,
+	        (mods & GLUT_ACTIVE_ALT) != 0};
+}
+
+static bool editor_took(unsigned char key, int special)
+{
+	ScriptEditor &ed = studio->editing.editor;
+	return edit_key(ed, edit_key_of(key, special), studio->transport.position() * 1000,
+	                EditSession::script_path);
+}
+
+static void cursor_moved(double before)
+{
+	double now = studio->transport.position();
+	if(now != before) studio->editing.editor.cursor_moved(now * 1000);
+}
+
 static void studio_keyb(unsigned char key, int x, int y)
 {
+	if(studio_ui::keyboard(key, true) && studio->ui) return;
+	if(editor_took(key, 0)) return;
 	Transport &tr = studio->transport;
+	double before = tr.position();
 	switch(key) {
 	case ' ':
 		tr.toggle();
@@ -141,7 +183,7 @@ static void studio_keyb(unsigned char key, int x, int y)
 		tr.toggle_loop();
 		break;
 	case '\t':
-		studio->overlay = !studio->overlay;
+		studio->ui = !studio->ui;
 		break;
 	case 'p':
 		grab();
@@ -149,15 +191,29 @@ static void studio_keyb(unsigned char key, int x, int y)
 	case 'c':
 		printf("%s\n", capture_command(tr).c_str());
 		break;
+	case 27:
+		// unsaved edits: only a second Escape quits
+		if(!studio->editing.editor.may_quit(glutGet(GLUT_ELAPSED_TIME) / 1000.0)) break;
+		keyb(key, x, y);
+		break;
 	default:
 		keyb(key, x, y); // the show's own: Escape, full screen, wireframe
 		break;
 	}
+	cursor_moved(before);
+}
+
+static void studio_keyb_up(unsigned char key, int, int)
+{
+	studio_ui::keyboard(key, false);
 }
 
 static void studio_special(int key, int, int)
 {
+	if(studio_ui::special(key, true) && studio->ui) return;
+	if(editor_took(0, key)) return;
 	Transport &tr = studio->transport;
+	double before = tr.position();
 	double step = glutGetModifiers() & GLUT_ACTIVE_SHIFT ? 10.0 : 1.0;
 	switch(key) {
 	case GLUT_KEY_LEFT:
@@ -172,6 +228,25 @@ static void studio_special(int key, int, int)
 	default:
 		break;
 	}
+	cursor_moved(before);
+}
+
+static void studio_special_up(int key, int, int)
+{
+	studio_ui::special(key, false);
+}
+
+// The mouse is the UI's over its panels, the show's camera's elsewhere.
+static void studio_mouse(int button, int state, int x, int y)
+{
+	if(studio_ui::mouse(button, state, x, y) && studio->ui && state == GLUT_DOWN) return;
+	mouse(button, state, x, y);
+}
+
+static void studio_motion(int x, int y)
+{
+	studio_ui::motion(x, y);
+	motion(x, y);
 }
 
 // --tempo: the beat grid's tempo, from the script's comment or the soundtrack.
@@ -236,6 +311,12 @@ int main(int argc, char **argv)
 		return fail(std::string("the show could not start (see above); ") + data_hint, 1);
 	}
 	studio = new Studio;
+	if(!studio->editing.start(&error)) {
+		cleanup();
+		return fail(error, 1);
+	}
+	studio_ui::init();
+	studio_ui::reshape(1280, 720);
 	if(!studio->watch.watch(reloadable_files(), &error)) {
 		fail(error + "; saved files will not be reloaded", 0);
 	}
@@ -246,9 +327,13 @@ int main(int argc, char **argv)
 	glutIdleFunc(idle);
 	glutReshapeFunc(studio_reshape);
 	glutKeyboardFunc(studio_keyb);
+	glutKeyboardUpFunc(studio_keyb_up);
 	glutSpecialFunc(studio_special);
-	glutMouseFunc(mouse);
-	glutMotionFunc(motion);
+	glutSpecialUpFunc(studio_special_up);
+	glutMouseFunc(studio_mouse);
+	glutMotionFunc(studio_motion);
+	glutPassiveMotionFunc(studio_ui::motion);
+	glutMouseWheelFunc(studio_ui::wheel);
 	glutMainLoop();
 	return 0;
 }

@@ -1,5 +1,6 @@
 // Reloading the script, the shader program and the images into the show's world.
 #include "studio_reload.h"
+#include "studio_edit_show.h"
 
 #include <malloc.h>
 
@@ -31,11 +32,7 @@ static bool reload_script()
 {
 	dsys_demo *fresh = dsys_open(show_script_file);
 	if(!fresh) return false;
-	dsys_close(demo);
-	demo = fresh;
-	// a ramp the new script lacks, or has not reached, is 0
-	std::fill(ramp, ramp + 3, 0.0f);
-	link_ramps();
+	install_timeline(fresh);
 	return true;
 }
 

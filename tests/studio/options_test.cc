@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "studio_options.h"
-#include "studio_overlay.h"
+#include "studio_show_time.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // gourdfall-studio as a user runs it, on a private X server, its sound played by OpenAL
 // Soft into a WAV: options and missing files, pause, seeks and frame steps against the
-// capture's frames and the decoded soundtrack, hot reloads and the overlay.
+// capture's frames and the decoded soundtrack, hot reloads and the UI over the show.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,7 +19,7 @@ namespace {
 
 const int rate = 44100;
 const long frame_samples = rate / 60; // one picture frame of sound: 735 sample frames
-const int window_w = 1280, window_h = 720, strip_h = 44;
+const int window_w = 1280, window_h = 720, panel_h = 200; // the UI's timeline panel
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 const long reload_limit_ms = 15000; // checked builds draw a frame in seconds, on one thread
@@ -223,7 +223,7 @@ TEST_F(Studio, PauseHoldsAndPlayResumesFromTheSameTime)
 	{
 		StudioSession studio(dir, {"-w", "--at", "30"});
 		ASSERT_TRUE(studio.ready()) << studio.err();
-		studio.keys("Tab"); // the overlay's frame time changes every frame
+		studio.keys("Tab"); // the UI's frame time changes every frame
 		Screenshot a = settled_screen(studio);
 		sleep_ms(500);
 		EXPECT_TRUE(same_picture(a, screenshot(studio))) << "paused at start";
@@ -260,7 +260,7 @@ TEST_F(Studio, PauseHoldsAndPlayResumesFromTheSameTime)
 	EXPECT_GE(runs[1].start - runs[0].end, rate); // the second's silence
 }
 
-// A seek while paused and one while playing: the overlay's time and the grab are those of
+// A seek while paused and one while playing: the UI's time and the grab are those of
 // the new position, the grab is the capture's frame there, and the sound goes on from it.
 TEST_F(Studio, SeeksMoveThePictureAndTheSoundTogether)
 {
@@ -382,7 +382,21 @@ std::string green_spot()
 	return src.substr(0, at) + "gl_FragColor = vec4(0.0, 0.8, 0.1, 1.0);\n}\n";
 }
 
-// Pixels of the overlay's error colour in its panel at the top left.
+// Polls the screen until it differs from `before`: the milliseconds that took, or -1.
+long ms_until_changed(StudioSession &studio, const Screenshot &before, int limit_ms)
+{
+	auto start = std::chrono::steady_clock::now();
+	for(;;) {
+		long ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+		              std::chrono::steady_clock::now() - start)
+		              .count();
+		if(!same_picture(before, screenshot(studio))) return ms;
+		if(ms > limit_ms) return -1;
+		sleep_ms(20);
+	}
+}
+
+// Pixels of the UI's error colour in its panel at the top left.
 long error_pixels(const Screenshot &shot)
 {
 	long n = 0;
@@ -440,7 +454,7 @@ TEST_F(Studio, SavedFilesAreReloadedAndBrokenOnesKeepTheLastGood)
 		EXPECT_TRUE(studio.alive());
 		studio.keys("Tab");
 		EXPECT_TRUE(eventually([&] { return error_pixels(screenshot(studio)) > 100; }))
-		    << "the error in the overlay";
+		    << "the error in the UI";
 		save_by_rename(dir / "sdr/spot.p.glsl", read_text(GOURDFALL_SOURCE_DIR "/sdr/spot.p.glsl"));
 		studio.wait_for("reloaded sdr/spot.p.glsl", 1);
 		EXPECT_TRUE(eventually([&] { return error_pixels(screenshot(studio)) == 0; }))
@@ -505,7 +519,8 @@ TEST_F(Studio, AHundredSavesLeakNothing)
 		}
 	}
 	EXPECT_EQ(counts, first_counts);
-	EXPECT_EQ(counts, "GL holds 1 programs, 2 shaders, 3 textures");
+	// the show's three textures and the UI's font
+	EXPECT_EQ(counts, "GL holds 1 programs, 2 shaders, 4 textures");
 	// the driver's use swings by a few MB from frame to frame; the grass alone, pixels and
 	// texture levels, is about 5 MB, so fourteen rounds of a leaked one would be 70
 	EXPECT_LT(heap_kb - first_heap_kb, 16 * 1024)
@@ -515,23 +530,23 @@ TEST_F(Studio, AHundredSavesLeakNothing)
 	EXPECT_EQ(studio.quit(), 0);
 }
 
-// The overlay on and off, told by the cursor's pixels in its strip; the show around the
-// overlay is the same either way, and without it the window shows the grab's picture.
-TEST_F(Studio, OverlayComesAndGoesOverAnUnchangedShow)
+// The UI on and off, told by the cursor, a white line down its timeline panel; the show
+// around the UI is the same either way, and without it the window shows the grab's picture.
+TEST_F(Studio, UiComesAndGoesOverAnUnchangedShow)
 {
-	fs::path dir = make_studio_dir("studio_overlay");
+	fs::path dir = make_studio_dir("studio_ui");
 	StudioSession studio(dir, {"-w", "--at", "20"});
 	ASSERT_TRUE(studio.ready()) << studio.err();
-	// the cursor at 20 of 108 s: 8 + 1264 * 20 / 108 = 242 pixels from the left, 2 wide
-	const int cursor_x = 241;
 	auto cursor_shown = [&](const Screenshot &shot) {
-		for(int x = cursor_x; x <= cursor_x + 1; x++) {
-			for(int y = window_h - strip_h; y < window_h; y++) {
+		for(int x = 0; x < window_w; x++) {
+			bool white = true;
+			for(int y = window_h - panel_h + 10; y < window_h - 10 && white; y++) {
 				const unsigned char *p = shot.at(x, y);
-				if(p[0] != 255 || p[1] != 255 || p[2] != 255) return false;
+				white = p[0] == 255 && p[1] == 255 && p[2] == 255;
 			}
+			if(white) return true;
 		}
-		return true;
+		return false;
 	};
 	// the screen as soon as it shows the cursor, or not, as wanted
 	auto shot_with_cursor = [&](bool shown) {
@@ -553,9 +568,9 @@ TEST_F(Studio, OverlayComesAndGoesOverAnUnchangedShow)
 	EXPECT_TRUE(cursor_shown(shot_with_cursor(true))) << "on again";
 	EXPECT_EQ(studio.quit(), 0);
 
-	// between the panel at the top and the strip at the bottom, nothing of the overlay
+	// between the panels at the top and the timeline at the bottom, nothing of the UI
 	long differing = 0;
-	for(int y = 80; y < window_h - strip_h; y++) {
+	for(int y = 160; y < window_h - panel_h; y++) {
 		for(int x = 0; x < window_w; x++) {
 			differing += memcmp(on.at(x, y), off.at(x, y), 3) != 0;
 		}

@@ -1,13 +1,17 @@
-// The overlay in a real GL context leaves every state it touches as it found it: matrices
-// and their mode, the switches the show relies on, blending, colour, texture, polygon mode.
+// The editor UI in a real GL context: drawn over a frame with a selected event, a loop and
+// a reload error, it leaves every state the show relies on as it found it: matrices and
+// their mode, the switches, blending, colour, texture, polygon mode.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "gl_context.h"
 
-#include "studio_overlay.h"
+#include "studio_edit.h"
+#include "studio_timeline_layout.h"
 #include "studio_transport.h"
+#include "studio_ui.h"
+#include "studio_waveform.h"
 
 namespace {
 
@@ -46,14 +50,16 @@ struct GlState {
 	}
 };
 
-TEST(StudioOverlay, RestoresTheStateItChanges)
+TEST(StudioUiGL, RestoresTheStateItChanges)
 {
 	gl_test_context(320, 180);
+	studio_ui::init();
+	studio_ui::reshape(320, 180);
 	GLuint tex;
 	glGenTextures(1, &tex);
 	glBindTexture(GL_TEXTURE_2D, tex);
 
-	// the show's state after a frame, and a little more that the overlay must not keep
+	// the show's state after a frame, and a little more that the UI must not keep
 	glEnable(GL_LIGHTING);
 	glEnable(GL_DEPTH_TEST);
 	glEnable(GL_CULL_FACE);
@@ -71,17 +77,25 @@ TEST(StudioOverlay, RestoresTheStateItChanges)
 	glTranslatef(1, 2, -3);
 	glRasterPos3f(0.1f, 0.2f, -1);
 
+	ScriptEditor editor;
+	std::string error;
+	ASSERT_TRUE(editor.load("0 intro\n10000 30000 ramp0\n30000 theme\n", &error));
+	editor.set_grid(BeatGrid{96, 0, 4});
+	editor.cursor_moved(20000);
+	TimelineLayout layout;
+	layout.build(editor.doc(), editor.in_time_order());
+	Waveform silence;
 	NoSound sound;
-	Transport transport(&sound, 108, {{"intro", 0, 0}, {"ramp0", 10, 30}});
+	Transport transport(&sound, 108, {{"intro", 0, 0}, {"ramp0", 10, 30}, {"theme", 30, 30}});
 	transport.seek(20);
 	transport.toggle_loop();
-	const float ramps[3] = {0.5f, 0, 1};
-	OverlayView view = {&transport, ramps, 16.7, 45, {"data/demo.script line: 3, error: x"}};
+	StudioUiView view = {&transport, &editor,    &layout,   &silence,
+	                     16.7,       "96.0 BPM", {"saved"}, {"data/demo.script line: 3, error: x"}};
 
 	for(GLenum mode : {GL_MODELVIEW, GL_PROJECTION}) {
 		glMatrixMode(mode);
 		GlState before = GlState::now();
-		draw_overlay(view, 320, 180);
+		studio_ui::draw(view);
 		GlState after = GlState::now();
 		EXPECT_EQ(before.floats, after.floats) << "matrix mode " << mode;
 		EXPECT_EQ(before.ints, after.ints) << "matrix mode " << mode;
@@ -89,6 +103,7 @@ TEST(StudioOverlay, RestoresTheStateItChanges)
 	}
 	glMatrixMode(GL_MODELVIEW);
 	glDeleteTextures(1, &tex);
+	studio_ui::shutdown();
 }
 
 } // namespace
