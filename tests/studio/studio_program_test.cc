@@ -382,20 +382,6 @@ std::string green_spot()
 	return src.substr(0, at) + "gl_FragColor = vec4(0.0, 0.8, 0.1, 1.0);\n}\n";
 }
 
-// Polls the screen until it differs from `before`: the milliseconds that took, or -1.
-long ms_until_changed(StudioSession &studio, const Screenshot &before, int limit_ms)
-{
-	auto start = std::chrono::steady_clock::now();
-	for(;;) {
-		long ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-		              std::chrono::steady_clock::now() - start)
-		              .count();
-		if(!same_picture(before, screenshot(studio))) return ms;
-		if(ms > limit_ms) return -1;
-		sleep_ms(20);
-	}
-}
-
 // Pixels of the UI's error colour in its panel at the top left.
 long error_pixels(const Screenshot &shot)
 {
