@@ -12,6 +12,12 @@ enum class Preset { standard, party, archive };
 
 // Seconds of show time: a finite number, 0 or more, that fills the whole text.
 bool parse_seconds(const char *text, double *value);
+// A whole number in [lo, hi] that fills the whole text.
+bool parse_int(const char *text, long lo, long hi, long *value);
+// N, or NUM/DEN with NUM/DEN from 1 to 240 frames per second, as --fps takes it.
+bool parse_rate(const char *text, FrameRate *fps);
+// "K/N" with 1 <= K <= N <= 10000, as --segment takes it.
+bool parse_segment(const char *text, int *k, int *n);
 
 bool parse_preset(const char *name, Preset *preset);
 const char *preset_name(Preset preset);
