@@ -273,7 +273,8 @@ static bool finish_png(const CaptureStretch &whole, int n, const std::string &wo
 	return true;
 }
 
-// Which frames of the stretch the output holds, and their show time.
+// Which frames of the stretch the output holds, and their show time: the longest run
+// from its start without a gap.
 static std::string frames_held(const CaptureStretch &whole, long frames)
 {
 	char text[160];
@@ -405,7 +406,8 @@ int capture_in_jobs(const CaptureOptions &opt, const CaptureStretch &whole, floa
 	}
 	if(*interrupted) {
 		report(stopped_by_what() + ": " + where + " holds the " + std::to_string(frames) +
-		       " frames captured before (" + frames_held(whole, frames) + ")");
+		       " frames captured before");
+		report(where + " holds " + frames_held(whole, frames));
 		return stopped_status();
 	}
 	if(!opt.quiet) {

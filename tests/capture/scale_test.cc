@@ -198,8 +198,9 @@ TEST(CaptureJobs, AStoppedSegmentIsNamedOrWokenByCtrlC)
 	     "was\n"},
 	    // 300 frames in three runs of 100; frame 100 starts at 20 + 100/30 s
 	    {"Ctrl-C", true, 130,
-	     "gourdfall-capture: interrupted: good.mp4 holds the 100 frames captured before (frames 0 "
-	     "to 99 of the stretch's 300, show time 20.000 to 23.333 s)\n"},
+	     "gourdfall-capture: interrupted: good.mp4 holds the 100 frames captured before\n"
+	     "gourdfall-capture: good.mp4 holds frames 0 to 99 of the stretch's 300, show time "
+	     "20.000 to 23.333 s\n"},
 	};
 	for(const Case &c : cases) {
 		fs::path dir = make_scratch_dir("segment_stops");
