@@ -216,8 +216,10 @@ static bool writes_in_place(const std::string &output)
 // A work folder beside where the output goes, on the same disk.
 static std::string make_work_dir(const std::string &beside, std::string *error)
 {
-	fs::path place = writes_in_place(beside) ? fs::temp_directory_path() / "gourdfall"
-	                                         : fs::path(beside).lexically_normal();
+	std::string tmp;
+	if(writes_in_place(beside) && !system_temporary_folder(&tmp, error)) return "";
+	fs::path place =
+	    writes_in_place(beside) ? fs::path(tmp) / "gourdfall" : fs::path(beside).lexically_normal();
 	std::string name = "." + place.filename().string() + ".capturing-XXXXXX";
 	std::string templ = (place.parent_path() / name).string();
 	if(templ.front() != '/' && templ.find('/') == std::string::npos) templ = "./" + templ;

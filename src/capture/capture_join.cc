@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -45,13 +46,13 @@ class PrivateFolder {
 	}
 	bool make(const std::string &inside, std::string *error)
 	{
-		fs::path place = inside.empty() ? fs::temp_directory_path() : fs::path(inside);
-		std::string templ = (place / "gourdfall-join-XXXXXX").string();
+		std::string place = inside;
+		if(place.empty() && !system_temporary_folder(&place, error)) return false;
+		std::string templ = (fs::path(place) / "gourdfall-join-XXXXXX").string();
 		std::vector<char> buf(templ.begin(), templ.end());
 		buf.push_back(0);
 		if(!mkdtemp(buf.data())) {
-			*error =
-			    "cannot make a folder for the join in " + place.string() + ": " + strerror(errno);
+			*error = "cannot make a folder for the join in " + place + ": " + strerror(errno);
 			return false;
 		}
 		path = buf.data();
@@ -72,6 +73,20 @@ class PrivateFolder {
 	std::vector<char *> argp;
 	bool cleaned_by_signal = false;
 };
+
+bool system_temporary_folder(std::string *path, std::string *error)
+{
+	std::error_code ec;
+	fs::path found = fs::temp_directory_path(ec);
+	if(ec) {
+		const char *tmpdir = getenv("TMPDIR");
+		*error = "cannot use the temporary folder " + std::string(tmpdir ? tmpdir : "/tmp") + ": " +
+		         ec.message();
+		return false;
+	}
+	*path = found.string();
+	return true;
+}
 
 // Opened as the show opens its data: a regular file, found without waiting on a FIFO.
 static bool open_segment(const std::string &file, Segment *seg, std::string *error)

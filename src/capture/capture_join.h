@@ -30,4 +30,8 @@ struct JoinRequest {
 // False with the reason. *frames: the frames the output holds.
 bool join_segments(const JoinRequest &request, long *frames, std::string *error);
 
+// The system's temporary folder ($TMPDIR, else /tmp); false with the reason when that is
+// not a folder.
+bool system_temporary_folder(std::string *path, std::string *error);
+
 #endif

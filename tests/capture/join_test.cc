@@ -238,6 +238,17 @@ TEST(CaptureJoin, NamesPipesDevicesLinksAndTheOutputCannotTurnTheJoin)
 	     1,
 	     "--join: will not write over copy.mkv: it is the segment seg2.nut being joined\n",
 	     0},
+	    {"TMPDIR is a file",
+	     [](const fs::path &dir) {
+		     fs::remove(dir / "tmp");
+		     write_file(dir / "tmp", "");
+	     },
+	     {"seg1.nut", "seg2.nut", "seg3.nut"},
+	     "out.mp4",
+	     false,
+	     1,
+	     "--join: cannot use the temporary folder ",
+	     0},
 	    // where an earlier join put its list: $TMPDIR/.segments-<pid>.ffconcat
 	    {"a link planted where a list might go",
 	     [](const fs::path &dir) { write_file(dir / "victim.txt", "a user's file"); },
@@ -268,7 +279,9 @@ TEST(CaptureJoin, NamesPipesDevicesLinksAndTheOutputCannotTurnTheJoin)
 			EXPECT_EQ(listing(dir / "tmp").size(), 1u) << c.name; // the link alone
 		} else {
 			res = run_capture(dir, args, tmp_in(dir), 30);
-			EXPECT_TRUE(listing(dir / "tmp").empty()) << c.name;
+			if(fs::is_directory(dir / "tmp")) {
+				EXPECT_TRUE(listing(dir / "tmp").empty()) << c.name;
+			}
 		}
 		EXPECT_EQ(res.status, c.status) << c.name << "\n" << res.err;
 		EXPECT_NE(res.err.find(c.said), std::string::npos) << c.name << "\n" << res.err;
