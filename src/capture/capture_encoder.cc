@@ -209,7 +209,9 @@ bool FfmpegEncoder::write_frame(const unsigned char *rgba)
 bool FfmpegEncoder::write_audio(const short *pcm, long frames)
 {
 	if(audio_fd < 0) return true; // a segment: the sound is joined in once, later
-	std::lock_guard<std::mutex> guard(lock);
+	std::unique_lock<std::mutex> guard(lock);
+	// a writer faster than ffmpeg waits rather than holding the whole sound
+	changed.wait(guard, [this] { return audio_queue.size() < audio_queue_limit || audio_failed; });
 	if(audio_failed) {
 		error_ = audio_error;
 		return false;
@@ -230,12 +232,14 @@ void FfmpegEncoder::feed_audio()
 			if(audio_queue.empty()) break;
 			bytes.swap(audio_queue);
 			audio_queue.clear();
+			changed.notify_all();
 		}
 		if(!write_all(audio_fd, bytes.data(), bytes.size())) {
 			int err = errno;
 			std::lock_guard<std::mutex> guard(lock);
 			audio_failed = true;
 			audio_error = pipe_error(err);
+			changed.notify_all();
 			break;
 		}
 	}

@@ -54,7 +54,8 @@ class FfmpegEncoder : public FrameSink {
 	bool printed = false; // set by the message thread, read once it has ended
 	std::mutex lock;      // guards the queue, the flags and audio_error between the two threads
 	std::condition_variable changed;
-	std::vector<char> audio_queue; // bytes not yet handed to the sound's thread
+	std::vector<char> audio_queue;                   // bytes not yet handed to the sound's thread
+	static const size_t audio_queue_limit = 1 << 20; // seconds of sound, far more than a frame's
 	bool audio_closing = false, audio_failed = false;
 	std::string audio_error; // the sound's thread's reason, taken into error_ by the others
 

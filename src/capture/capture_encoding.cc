@@ -281,7 +281,7 @@ std::vector<std::string> join_arguments(const std::string &concat_list, const st
                                         int rate, int audio_rate)
 {
 	std::vector<std::string> args = quiet_ffmpeg;
-	append(&args, {"-f", "concat", "-safe", "0", "-i", "file:" + concat_list});
+	append(&args, {"-f", "concat", "-i", "file:" + concat_list});
 	append(&args, audio_input(channels, rate));
 	append(&args, {"-map", "0:v:0", "-map", "1:a:0", "-c:v", "copy"});
 	append(&args, audio_codec(preset));

@@ -8,12 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <thread>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "capture_audio.h"
 #include "capture_encoding.h"
 #include "capture_join.h"
+#include "capture_memory.h"
 #include "capture_png_writer.h"
 #include "capture_process.h"
 #include "capture_progress.h"
@@ -97,6 +99,13 @@ static std::vector<std::string> segment_command(const CaptureOptions &opt, int k
 	return args;
 }
 
+long stall_seconds(int width, int height)
+{
+	return std::max(60L, (long)std::ceil(60.0 * width * height / (1920.0 * 1080)));
+}
+
+using Clock = std::chrono::steady_clock;
+
 struct Job {
 	int k;
 	pid_t pid = -1;
@@ -105,7 +114,9 @@ struct Job {
 	ProgressReader progress_in; // its progress blocks as they come
 	bool echo = false;          // its notes shown as they come, for the whole capture
 	bool asked_to_stop = false;
-	long done = 0;
+	bool stalled = false; // ended by us after stall_seconds without a sign of work
+	long done = 0, done_seen = 0;
+	Clock::time_point active; // its last sign of work: output, or frames done
 	int status = 0;
 };
 
@@ -137,13 +148,31 @@ static bool succeeded(const Job &j, bool interrupted)
 	return code == 0 || (interrupted && code == 130);
 }
 
+// A child with no sign of work for that long is ended, and the others are stopped.
+static void end_stalled(std::vector<Job> &jobs, long limit, bool *stop)
+{
+	auto now = Clock::now();
+	for(Job &j : jobs) {
+		if(j.done != j.done_seen) {
+			j.done_seen = j.done;
+			j.active = now;
+		}
+		if(j.err_fd < 0 || j.stalled || now - j.active < std::chrono::seconds(limit)) continue;
+		kill(j.pid, SIGKILL);
+		j.stalled = true;
+		*stop = true;
+	}
+}
+
 // Until every child has ended. A Ctrl-C is passed on once, and so is a failed segment's
-// end, to stop the others soon.
+// end, to stop the others soon; a stopped child is woken to take it.
 static void watch(std::vector<Job> &jobs, ProgressLine &progress, ProgressFile &progress_file,
+                  long stall_limit,
                   volatile sig_atomic_t *interrupted, bool *stop)
 {
 	bool stopping = false;
 	for(;;) {
+		end_stalled(jobs, stall_limit, stop);
 		std::vector<pollfd> fds;
 		for(Job &j : jobs) {
 			if(j.err_fd >= 0) fds.push_back({j.err_fd, POLLIN, 0});
@@ -152,7 +181,10 @@ static void watch(std::vector<Job> &jobs, ProgressLine &progress, ProgressFile &
 		if(fds.empty()) return;
 		if((*interrupted || *stop) && !stopping) {
 			for(Job &j : jobs) {
-				if(j.err_fd >= 0) kill(j.pid, SIGINT);
+				if(j.err_fd >= 0 && !j.stalled) {
+					kill(j.pid, SIGINT);
+					kill(j.pid, SIGCONT);
+				}
 				j.asked_to_stop = j.err_fd >= 0;
 			}
 			stopping = true;
@@ -178,6 +210,7 @@ static void watch(std::vector<Job> &jobs, ProgressLine &progress, ProgressFile &
 			char block[4096];
 			ssize_t got = read(j.err_fd, block, sizeof block);
 			if(got > 0) {
+				j.active = Clock::now();
 				take_lines(j, block, got);
 				continue;
 			}
@@ -209,8 +242,10 @@ static bool writes_in_place(const std::string &output)
 // A work folder beside where the output goes, on the same disk.
 static std::string make_work_dir(const std::string &beside, std::string *error)
 {
-	fs::path place = writes_in_place(beside) ? fs::temp_directory_path() / "gourdfall"
-	                                         : fs::path(beside).lexically_normal();
+	std::string tmp;
+	if(writes_in_place(beside) && !system_temporary_folder(&tmp, error)) return "";
+	fs::path place =
+	    writes_in_place(beside) ? fs::path(tmp) / "gourdfall" : fs::path(beside).lexically_normal();
 	std::string name = "." + place.filename().string() + ".capturing-XXXXXX";
 	std::string templ = (place.parent_path() / name).string();
 	if(templ.front() != '/' && templ.find('/') == std::string::npos) templ = "./" + templ;
@@ -266,12 +301,41 @@ static bool finish_png(const CaptureStretch &whole, int n, const std::string &wo
 	return true;
 }
 
-int capture_in_jobs(const CaptureOptions &opt, const CaptureStretch &whole, int n,
-                    const std::string &soundtrack, volatile sig_atomic_t *interrupted,
+// Which frames of the stretch the output holds, and their show time: the longest run
+// from its start without a gap.
+static std::string frames_held(const CaptureStretch &whole, long frames)
+{
+	char text[160];
+	snprintf(text, sizeof text, "frames 0 to %ld of the stretch's %ld, show time %.3f to %.3f s",
+	         frames - 1, whole.frames, whole.from,
+	         whole.from + (double)frames * whole.fps.den / whole.fps.num);
+	return text;
+}
+
+// The segment to blame: one that stalled, else one that failed by itself rather than one
+// stopped after it; null if none failed.
+static const Job *failed_job(const std::vector<Job> &jobs, bool interrupted)
+{
+	const Job *failed = nullptr;
+	auto blame = [](const Job &j) { return j.stalled ? 0 : j.asked_to_stop ? 2 : 1; };
+	for(const Job &j : jobs) {
+		if(j.pid > 0 && succeeded(j, interrupted)) continue;
+		if(interrupted && j.asked_to_stop && !j.stalled) continue; // stopped before it had begun
+		if(!failed || blame(j) < blame(*failed)) failed = &j;
+	}
+	return failed;
+}
+
+int capture_in_jobs(const CaptureOptions &opt, const CaptureStretch &whole, float show_length,
+                    int n, const std::string &soundtrack, volatile sig_atomic_t *interrupted,
                     ProgressFile &progress_file)
 {
 	bool png = !opt.png_dir.empty();
 	std::string where = png ? opt.png_dir : opt.output, error;
+	if(!check_capture_memory(opt, n, &error)) {
+		report(error);
+		return 2;
+	}
 	std::string work = make_work_dir(where, &error);
 	if(work.empty()) {
 		report(error);
@@ -330,6 +394,7 @@ int capture_in_jobs(const CaptureOptions &opt, const CaptureStretch &whole, int 
 		close(progress_ends[1]);
 		jobs[k].err_fd = ends[0];
 		jobs[k].progress_fd = progress_ends[0];
+		jobs[k].active = Clock::now();
 		ok = jobs[k].pid > 0;
 	}
 	if(!opt.quiet && ok) {
@@ -340,31 +405,27 @@ int capture_in_jobs(const CaptureOptions &opt, const CaptureStretch &whole, int 
 	bool stop = !ok; // those started stop soon, then the capture fails
 	ProgressLine progress(whole.frames, opt.quiet || progress_file.is_open());
 	progress_file.start(whole.frames, opt.fps);
-	watch(jobs, progress, progress_file, interrupted, &stop);
+	long stall_limit = stall_seconds(opt.width, opt.height);
+	watch(jobs, progress, progress_file, stall_limit, interrupted, &stop);
 	long rendered = 0;
 	for(const Job &j : jobs)
 		rendered += j.done;
 
-	// the segment that failed by itself, rather than one stopped after it
-	const Job *failed = nullptr;
-	for(const Job &j : jobs) {
-		if(!ok || (j.pid > 0 && succeeded(j, *interrupted))) continue;
-		if(*interrupted && j.asked_to_stop) continue; // stopped before it had begun
-		if(!failed || (failed->asked_to_stop && !j.asked_to_stop)) failed = &j;
-	}
-	if(failed) {
+	if(const Job *failed = ok ? failed_job(jobs, *interrupted) : nullptr) {
 		fputs(failed->said.c_str(), stderr);
-		error = "segment " + std::to_string(failed->k) + "/" + std::to_string(n) + " failed (" +
-		        exit_text(failed->status) + ")";
+		std::string which = "segment " + std::to_string(failed->k) + "/" + std::to_string(n);
+		error = failed->stalled
+		            ? which + " has made no progress for " + std::to_string(stall_limit) + " s"
+		            : which + " failed (" + exit_text(failed->status) + ")";
 		ok = false;
 	}
 	long frames = 0;
 	if(ok && png) {
 		ok = finish_png(whole, n, work, png_out, opt.png_dir, audio, &frames, &error);
 	} else if(ok) {
-		ok = join_segments(
-		    {segment_files, opt.output, soundtrack, work, opt.force, *interrupted != 0}, &frames,
-		    &error);
+		ok = join_segments({segment_files, opt.output, soundtrack, show_length, work, opt.force,
+		                    *interrupted != 0},
+		                   &frames, &error);
 	}
 	end_with_the_capture(0);
 	clean_up_with(nullptr);
@@ -387,6 +448,7 @@ int capture_in_jobs(const CaptureOptions &opt, const CaptureStretch &whole, int 
 	if(*interrupted) {
 		report(stopped_by_what() + ": " + where + " holds the " + std::to_string(frames) +
 		       " frames captured before");
+		report(where + " holds " + frames_held(whole, frames));
 		return stopped_status();
 	}
 	if(!opt.quiet) {

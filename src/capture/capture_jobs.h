@@ -19,11 +19,17 @@
 // for a stretch of that many frames.
 int default_jobs(const CaptureStretch &whole);
 
-// Exit status as the capture's own: 0, 1, or 130 once *interrupted was set (the output then
-// holds the frames up to the first that any segment had not reached). The children's
-// progress, read as key=value lines, goes on into progress_file if it is open.
-int capture_in_jobs(const CaptureOptions &opt, const CaptureStretch &whole, int jobs,
-                    const std::string &soundtrack, volatile sig_atomic_t *interrupted,
+// Exit status as the capture's own: 0, 1, 2 when the processes together would take too
+// much memory, or 130 once *interrupted was set (the output then holds the longest run of
+// frames from the stretch's start that has no gap). A segment that shows no sign of work
+// for stall_seconds fails the capture as a failed one does. show_length: the timeline's.
+// The children's progress, read as key=value lines, goes on into progress_file if it is open.
+int capture_in_jobs(const CaptureOptions &opt, const CaptureStretch &whole, float show_length,
+                    int jobs, const std::string &soundtrack, volatile sig_atomic_t *interrupted,
                     ProgressFile &progress_file);
+
+// A minute for a frame of 1920x1080 or less, in proportion for larger ones: time enough to
+// build the world and draw a frame on a busy machine.
+long stall_seconds(int width, int height);
 
 #endif

@@ -225,9 +225,15 @@ int main(int argc, char **argv)
 
 	if(opt.joining) {
 		long frames;
-		if(!join_segments({opt.join, opt.output, show_music_file, "", opt.force, false}, &frames,
-		                  &error)) {
-			return fail("--join: " + error);
+		float duration;
+		if(!read_show_length(&duration)) {
+			return fail("cannot read the timeline " + std::string(show_script_file) +
+			            data_folder_hint());
+		}
+		if(!join_segments({opt.join, opt.output, show_music_file, duration, "", opt.force, false,
+		                   &stop_signal},
+		                  &frames, &error)) {
+			return fail("--join: " + error, stop_signal ? stopped_status() : 1);
 		}
 		if(!opt.quiet) {
 			fprintf(stderr, "gourdfall-capture: %ld frames joined into %s\n", frames,
@@ -264,7 +270,8 @@ int main(int argc, char **argv)
 	// one capture spread over processes side by side; a stretch of one frame is not split
 	int jobs = (int)std::min<long>(opt.jobs ? opt.jobs : default_jobs(whole), whole.frames);
 	if(!opt.segments && jobs > 1) {
-		return capture_in_jobs(opt, whole, jobs, show_music_file, &stop_signal, progress_file);
+		return capture_in_jobs(opt, whole, duration, jobs, show_music_file, &stop_signal,
+		                       progress_file);
 	}
 	CaptureStretch stretch = opt.segments ? whole.segment(opt.segment - 1, opt.segments) : whole;
 

@@ -114,8 +114,7 @@ const char *capture_usage()
 	       "signal ends at once). An existing output is never replaced without --force.\n";
 }
 
-// A whole number in [lo, hi] that fills the whole text.
-static bool parse_int(const char *text, long lo, long hi, long *value)
+bool parse_int(const char *text, long lo, long hi, long *value)
 {
 	char *end;
 	errno = 0;
@@ -190,8 +189,7 @@ static bool parse_pair(const std::string &s, char sep, long lo1, long hi1, long 
 	       parse_int(s.substr(at + 1).c_str(), lo2, hi2, b);
 }
 
-// N, or NUM/DEN with NUM/DEN from 1 to 240 frames per second.
-static bool parse_rate(const char *text, FrameRate *fps)
+bool parse_rate(const char *text, FrameRate *fps)
 {
 	long num, den = 1;
 	std::string s = text;
@@ -202,6 +200,15 @@ static bool parse_rate(const char *text, FrameRate *fps)
 		return false;
 	}
 	*fps = FrameRate(num, den);
+	return true;
+}
+
+bool parse_segment(const char *text, int *k, int *n)
+{
+	long a, b;
+	if(!parse_pair(text, '/', 1, max_segments, 1, max_segments, &a, &b) || a > b) return false;
+	*k = (int)a;
+	*n = (int)b;
 	return true;
 }
 
@@ -374,16 +381,10 @@ static bool apply(CaptureOptions *opt, Code code, const std::string &shown, cons
 		if(parse_int(arg, 1, max_jobs, &opt->jobs)) return true;
 		*error = "--jobs: expected a whole number of processes from 1 to 64, got " + quoted(arg);
 		return false;
-	case OPT_SEGMENT: {
-		long k, n;
-		if(parse_pair(arg, '/', 1, max_segments, 1, max_segments, &k, &n) && k <= n) {
-			opt->segment = (int)k;
-			opt->segments = (int)n;
-			return true;
-		}
+	case OPT_SEGMENT:
+		if(parse_segment(arg, &opt->segment, &opt->segments)) return true;
 		*error = "--segment: expected K/N with 1 <= K <= N (e.g. 2/8), got " + quoted(arg);
 		return false;
-	}
 	case OPT_JOIN:
 		opt->joining = true;
 		return true;

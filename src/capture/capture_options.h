@@ -13,6 +13,12 @@ enum class Preset { standard, party, archive };
 // Seconds of show time, 0 or more, from a text that it fills: seconds ("65.25"), M:SS or
 // H:MM:SS with an optional fraction ("1:05.25", "0:01:05.25"), each form the same number.
 bool parse_seconds(const char *text, double *value);
+// A whole number in [lo, hi] that fills the whole text.
+bool parse_int(const char *text, long lo, long hi, long *value);
+// N, or NUM/DEN with NUM/DEN from 1 to 240 frames per second, as --fps takes it.
+bool parse_rate(const char *text, FrameRate *fps);
+// "K/N" with 1 <= K <= N <= 10000, as --segment takes it.
+bool parse_segment(const char *text, int *k, int *n);
 
 bool parse_preset(const char *name, Preset *preset);
 const char *preset_name(Preset preset);

@@ -1,12 +1,14 @@
 // The capture's context-free parts: its command line, its frame times and sample
-// positions, and its progress text.
+// positions, its progress text, and the limit on the sound queued for ffmpeg.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "capture_encoder.h"
 #include "capture_encoding.h"
 #include "capture_options.h"
 #include "capture_progress.h"
@@ -852,4 +855,33 @@ TEST(CaptureSummary, LineTellsWhatFfprobeRead)
 	};
 	for(const Case &c : cases)
 		EXPECT_EQ(summary_of(c.name, c.probed), c.line);
+}
+
+// Sound handed to an encoder that does not read it waits, rather than piling up: here a
+// stand-in that takes nothing for two seconds, then ends. Of 64 MB offered in 32 kB
+// blocks, only what the queue (1 MB), the block the feeding thread holds and the pipe
+// take can have been accepted meanwhile; then the end shows as a failed write.
+TEST(CaptureEncoder, SoundQueueHasALimit)
+{
+	signal(SIGPIPE, SIG_IGN); // as the capture does: a closed pipe is EPIPE
+	FfmpegEncoder encoder;
+	ASSERT_TRUE(encoder.start({"sh", "-c", "sleep 2"}, 0, 2));
+	std::vector<short> block(8192 * 2);
+	std::atomic<long> accepted{0};
+	std::atomic<bool> failed{false};
+	std::thread writer([&] {
+		for(int i = 0; i < 2048; i++) {
+			if(!encoder.write_audio(block.data(), 8192)) {
+				failed = true;
+				return;
+			}
+			accepted += (long)block.size() * 2;
+		}
+	});
+	std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+	EXPECT_LT(accepted.load(), 4L << 20);
+	writer.join();
+	EXPECT_TRUE(failed);
+	EXPECT_LT(accepted.load(), 64L << 20);
+	encoder.finish();
 }

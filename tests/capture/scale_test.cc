@@ -7,6 +7,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <regex>
 #include <thread>
@@ -163,4 +164,118 @@ TEST(CaptureJobs, AFailedSegmentFailsTheCaptureAndLeavesTheOutputAsItWas)
 			EXPECT_EQ(entry.path().filename().string().find(".capturing"), std::string::npos)
 			    << c.name << ": " << entry.path();
 	}
+}
+
+// The child rendering segment k of n, once it runs; -1 if none by the deadline.
+static pid_t segment_child(pid_t parent, const std::string &k_of_n)
+{
+	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+	while(std::chrono::steady_clock::now() < deadline) {
+		for(pid_t kid : children_of(parent)) {
+			std::string cmdline = read_text("/proc/" + std::to_string(kid) + "/cmdline");
+			if(cmdline.find(std::string("--segment") + '\0' + k_of_n + '\0') != std::string::npos)
+				return kid;
+		}
+		std::this_thread::sleep_for(std::chrono::milliseconds(5));
+	}
+	return -1;
+}
+
+// Segment 2 of 3 stopped (SIGSTOP) as soon as it runs: alone, it fails the capture once
+// it has shown no sign of work for a minute; with a Ctrl-C after the others are done, the
+// capture ends at once with the frames from the start up to the gap, segment 1's 100.
+TEST(CaptureJobs, AStoppedSegmentIsNamedOrWokenByCtrlC)
+{
+	struct Case {
+		const char *name;
+		bool ctrl_c;
+		int status;
+		const char *said;
+	};
+	const Case cases[] = {
+	    {"left stopped", false, 1,
+	     "gourdfall-capture: segment 2/3 has made no progress for 60 s; good.mp4 was left as it "
+	     "was\n"},
+	    // 300 frames in three runs of 100; frame 100 starts at 20 + 100/30 s
+	    {"Ctrl-C", true, 130,
+	     "gourdfall-capture: interrupted: good.mp4 holds the 100 frames captured before\n"
+	     "gourdfall-capture: good.mp4 holds frames 0 to 99 of the stretch's 300, show time "
+	     "20.000 to 23.333 s\n"},
+	};
+	for(const Case &c : cases) {
+		fs::path dir = make_scratch_dir("segment_stops");
+		write_file(dir / "good.mp4", "a good capture from before");
+		auto stop_segment_two = [&](pid_t pid) {
+			pid_t two = segment_child(pid, "2/3");
+			if(two > 0) kill(two, SIGSTOP);
+			if(!c.ctrl_c) return;
+			// the others end; the stopped one stays
+			auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+			while(children_of(pid).size() > 1 && std::chrono::steady_clock::now() < deadline)
+				std::this_thread::sleep_for(std::chrono::milliseconds(20));
+			kill(pid, SIGINT);
+		};
+		auto started = std::chrono::steady_clock::now();
+		RunResult res =
+		    run_capture(dir, with({"--jobs", "3", "--to", "30", "--force", "-o", "good.mp4"}),
+		                no_display, 150, stop_segment_two);
+		double seconds =
+		    std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+		EXPECT_EQ(res.status, c.status) << c.name << "\n" << res.err;
+		EXPECT_NE(res.err.find(c.said), std::string::npos) << c.name << "\n" << res.err;
+		std::cout << "[ " << c.name << " ] ended after " << seconds << " s\n";
+		for(const auto &entry : fs::directory_iterator(dir))
+			EXPECT_EQ(entry.path().filename().string().find(".capturing"), std::string::npos)
+			    << c.name << ": " << entry.path();
+		if(!c.ctrl_c) {
+			EXPECT_EQ(read_text(dir / "good.mp4"), "a good capture from before") << c.name;
+			continue;
+		}
+		auto video = probe(dir / "good.mp4", "v:0"), audio = probe(dir / "good.mp4", "a:0");
+		EXPECT_EQ(video["nb_read_frames"], "100") << c.name;
+		EXPECT_NEAR(number(video, "duration"), 100 / 30.0, 1e-3) << c.name;
+		EXPECT_NEAR(number(audio, "duration"), 100 / 30.0, 1.0 / 30) << c.name;
+	}
+}
+
+// A size one process of which takes about a tenth of the machine's memory: sixteen side by
+// side take more than half of it, and are refused before any starts.
+TEST(CaptureJobs, TheMemoryEstimateCountsEveryProcess)
+{
+	long kib = 0;
+	std::string meminfo = read_text("/proc/meminfo");
+	ASSERT_EQ(sscanf(meminfo.c_str(), "MemTotal: %ld kB", &kib), 1);
+	int side = (int)std::sqrt(kib * 1024.0 / 4000) / 2 * 2;
+	ASSERT_LE(side, 16384);
+	std::string size = std::to_string(side) + "x" + std::to_string(side);
+	fs::path dir = make_scratch_dir("memory_jobs");
+	// should a run start after all, its ffmpeg ends it at once
+	fs::create_directories(dir / "bin");
+	write_file(dir / "bin/ffmpeg", "#!/bin/sh\nexit 3\n");
+	fs::permissions(dir / "bin/ffmpeg", fs::perms::owner_all);
+	EnvChanges env = {{"DISPLAY", std::nullopt},
+	                  {"PATH", (dir / "bin").string() + ":/usr/bin:/bin"}};
+	// 16 frames, so that 16 processes can share them
+	std::vector<std::string> base = {"--size", size,   "--fps", "16", "--from",
+	                                 "100",    "--to", "101",   "-o", "big.mp4"};
+
+	RunResult res = run_capture(dir, with({"--jobs", "16"}, base), env, 60);
+	EXPECT_EQ(res.status, 2) << res.err;
+	std::smatch m;
+	ASSERT_TRUE(std::regex_search(
+	    res.err, m,
+	    std::regex("gourdfall-capture: --size " + size +
+	               " in 16 processes: would take about ([0-9.]+) GB of memory for its frames "
+	               "\\(([0-9.]+) GB each\\), more than half of this machine's ([0-9.]+) GB\n")))
+	    << res.err;
+	double total = std::stod(m[1]), each = std::stod(m[2]), machine = std::stod(m[3]);
+	EXPECT_NEAR(machine, kib * 1024.0 / 1e9, 0.1);
+	EXPECT_NEAR(total, 16 * each, 16 * 0.05 + 0.05);
+	EXPECT_GT(total, machine / 2);
+	EXPECT_LT(each, machine / 2);
+
+	// one process of that size passes the estimate, and fails only at its ffmpeg
+	res = run_capture(dir, with({"--jobs", "1"}, base), env, 60);
+	EXPECT_EQ(res.status, 1) << res.err;
+	EXPECT_EQ(res.err.find("would take about"), std::string::npos) << res.err;
 }
