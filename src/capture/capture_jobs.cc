@@ -167,8 +167,7 @@ static void end_stalled(std::vector<Job> &jobs, long limit, bool *stop)
 // Until every child has ended. A Ctrl-C is passed on once, and so is a failed segment's
 // end, to stop the others soon; a stopped child is woken to take it.
 static void watch(std::vector<Job> &jobs, ProgressLine &progress, ProgressFile &progress_file,
-                  long stall_limit,
-                  volatile sig_atomic_t *interrupted, bool *stop)
+                  long stall_limit, volatile sig_atomic_t *interrupted, bool *stop)
 {
 	bool stopping = false;
 	for(;;) {

@@ -38,7 +38,6 @@
 #include "dsys.h"
 #include "show_files.h"
 
-
 static int fail(const std::string &why, int status = 1)
 {
 	fprintf(stderr, "gourdfall-capture: %s\n", why.c_str());
@@ -249,7 +248,8 @@ int main(int argc, char **argv)
 
 	float duration;
 	if(!read_show_length(&duration)) {
-		return fail("cannot read the timeline " + std::string(show_script_file) + data_folder_hint());
+		return fail("cannot read the timeline " + std::string(show_script_file) +
+		            data_folder_hint());
 	}
 	CaptureStretch whole = make_stretch(opt.from, opt.to, opt.fps, duration);
 	if(whole.frames == 0) {

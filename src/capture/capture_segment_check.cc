@@ -164,7 +164,8 @@ bool read_segment_probe(const std::string &text, float show_length, SegmentProbe
 	tags.stretch = e["TAG:gourdfall_stretch"];
 	tags.video = e["TAG:gourdfall_video"];
 	// present only when the sound was asked at another rate than the soundtrack's
-	const std::string rate = e.count("TAG:gourdfall_audio_rate") ? e["TAG:gourdfall_audio_rate"] : "";
+	const std::string rate =
+	    e.count("TAG:gourdfall_audio_rate") ? e["TAG:gourdfall_audio_rate"] : "";
 	long audio_rate = 0;
 	if(!rate.empty() && (!parse_int(rate.c_str(), 44100, 48000, &audio_rate) ||
 	                     (audio_rate != 44100 && audio_rate != 48000))) {
