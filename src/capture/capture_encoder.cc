@@ -49,19 +49,6 @@ bool check_encoder_ready(std::string *error)
 	return false;
 }
 
-bool ffmpeg_has_soxr()
-{
-	// a hundredth of a second of silence through it: ffmpeg fails if soxr is not built in
-	static const bool has = [] {
-		std::string out, error;
-		return read_process({"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "quiet", "-f",
-		                     "lavfi", "-i", "anullsrc=r=44100", "-t", "0.01", "-af",
-		                     "aresample=48000:resampler=soxr", "-f", "null", "-"},
-		                    &out, &error);
-	}();
-	return has;
-}
-
 // All of it, or false with errno set (EPIPE once ffmpeg has gone).
 static bool write_all(int fd, const char *data, size_t size)
 {

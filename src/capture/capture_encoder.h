@@ -24,9 +24,6 @@ bool reserve_stdout_for_stream(std::string *error);
 // Checks, before any work: ffmpeg is on PATH.
 bool check_encoder_ready(std::string *error);
 
-// Whether ffmpeg's aresample filter has the soxr resampler; asked of ffmpeg once.
-bool ffmpeg_has_soxr();
-
 class FfmpegEncoder : public FrameSink {
   public:
 	~FfmpegEncoder() override;

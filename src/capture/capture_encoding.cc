@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "capture_encoder.h"
+#include "capture_process.h"
 
 static std::string ending(const std::string &output)
 {
@@ -218,6 +218,19 @@ static std::vector<std::string> container(const std::string &output, const std::
 	if(e == ".nut") return {"-f", "nut", "file:" + output};
 	// the index at the front, so that a player or an upload can start before the end
 	return {"-movflags", "+faststart", "-f", e == ".mov" ? "mov" : "mp4", "file:" + output};
+}
+
+bool ffmpeg_has_soxr()
+{
+	// a hundredth of a second of silence through it: ffmpeg fails if soxr is not built in
+	static const bool has = [] {
+		std::string out, error;
+		return read_process({"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "quiet", "-f",
+		                     "lavfi", "-i", "anullsrc=r=44100", "-t", "0.01", "-af",
+		                     "aresample=48000:resampler=soxr", "-f", "null", "-"},
+		                    &out, &error);
+	}();
+	return has;
 }
 
 std::vector<std::string> resample_arguments(int rate, int audio_rate)

@@ -64,6 +64,8 @@ std::vector<std::string> segment_arguments(const EncoderSettings &s, const Segme
 // Sound of `rate` samples a second resampled to `audio_rate` (0 or the same: kept as it is),
 // with soxr where ffmpeg has it.
 std::vector<std::string> resample_arguments(int rate, int audio_rate);
+// Whether ffmpeg's aresample filter has the soxr resampler; asked of ffmpeg once.
+bool ffmpeg_has_soxr();
 
 // Video copied from the segments in the concat list, sound from fd 3.
 std::vector<std::string> join_arguments(const std::string &concat_list, const std::string &output,
