@@ -25,7 +25,7 @@ function(gourdfall_install_man name section)
   configure_file(${GOURDFALL_DIST_DIR}/man/${name}.${section}.in ${page} @ONLY)
   find_program(GZIP gzip REQUIRED)
   execute_process(COMMAND ${GZIP} -9nc ${page} OUTPUT_FILE ${page}.gz COMMAND_ERROR_IS_FATAL ANY)
-  install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+  install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section} COMPONENT programs)
 endfunction()
 
 # gourdfall_install_program(target [section]): installs target with its launcher, made from
@@ -37,13 +37,13 @@ function(gourdfall_install_program target)
   # built with BUILD_SHARED_LIBS, it finds the libraries in the prefix's lib/
   file(RELATIVE_PATH program_to_lib /${GOURDFALL_LIBEXEC_DIR} /${CMAKE_INSTALL_LIBDIR})
   set_target_properties(${target} PROPERTIES INSTALL_RPATH ${GOURDFALL_ORIGIN}/${program_to_lib})
-  install(TARGETS ${target} RUNTIME DESTINATION ${GOURDFALL_LIBEXEC_DIR})
+  install(TARGETS ${target} RUNTIME DESTINATION ${GOURDFALL_LIBEXEC_DIR} COMPONENT programs)
   # the launcher finds the rest of the tree from its own folder, so the prefix can move
   file(RELATIVE_PATH bin_to_share /${CMAKE_INSTALL_BINDIR} /${GOURDFALL_SHARE_DIR})
   file(RELATIVE_PATH bin_to_program /${CMAKE_INSTALL_BINDIR} /${GOURDFALL_LIBEXEC_DIR}/${target})
   set(script ${CMAKE_CURRENT_BINARY_DIR}/launchers/${target})
   configure_file(${GOURDFALL_DIST_DIR}/launcher.sh.in ${script} @ONLY)
-  install(PROGRAMS ${script} DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(PROGRAMS ${script} DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
 endfunction()
 
 # the show's run-time files, its desktop entry and its icon, once per build
@@ -54,12 +54,12 @@ function(gourdfall_install_show_data)
   endif()
   set_property(GLOBAL PROPERTY GOURDFALL_SHOW_DATA TRUE)
   set(root ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/..)
-  install(DIRECTORY ${root}/data ${root}/sdr DESTINATION ${GOURDFALL_SHARE_DIR})
+  install(DIRECTORY ${root}/data ${root}/sdr DESTINATION ${GOURDFALL_SHARE_DIR} COMPONENT programs)
   install(FILES ${GOURDFALL_DIST_DIR}/gourdfall.desktop
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT programs)
   install(FILES ${GOURDFALL_DIST_DIR}/gourdfall.png
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps COMPONENT programs)
   set(metainfo ${CMAKE_CURRENT_BINARY_DIR}/${GOURDFALL_APPSTREAM_ID}.metainfo.xml)
   configure_file(${GOURDFALL_DIST_DIR}/gourdfall.metainfo.xml.in ${metainfo} @ONLY)
-  install(FILES ${metainfo} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+  install(FILES ${metainfo} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT programs)
 endfunction()

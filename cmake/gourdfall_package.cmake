@@ -78,10 +78,10 @@ function(gourdfall_package_config)
   write_basic_package_version_file(${dir}/gourdfallConfigVersion.cmake
     VERSION ${GOURDFALL_VERSION} COMPATIBILITY SameMajorVersion)
   install(FILES ${dir}/gourdfallConfig.cmake ${dir}/gourdfallConfigVersion.cmake
-    DESTINATION ${GOURDFALL_CONFIG_DIR})
+    DESTINATION ${GOURDFALL_CONFIG_DIR} COMPONENT dev)
   # the licence travels with every installed library
   install(FILES ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../LICENSE
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/gourdfall)
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/gourdfall COMPONENT licence)
 endfunction()
 
 # gourdfall_package(name DESCRIPTION text HEADERS a.h ... [COMPONENTS library ...]
@@ -119,16 +119,20 @@ function(gourdfall_package name)
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
   add_library(gourdfall::${name} ALIAS ${name})
+  # where the packaging finds it before it is installed
+  set_property(GLOBAL APPEND PROPERTY GOURDFALL_LIBRARY_DIRS ${CMAKE_CURRENT_BINARY_DIR})
+  set_property(GLOBAL APPEND PROPERTY GOURDFALL_LIBRARIES ${name})
 
   gourdfall_package_config()
+  # the shared library itself for its users, the rest for those who build against it
   install(TARGETS ${name} EXPORT ${name}Targets
-    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${headers} DESTINATION ${GOURDFALL_INCLUDE_DIR}/${name})
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT libs NAMELINK_COMPONENT dev
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT libs)
+  install(FILES ${headers} DESTINATION ${GOURDFALL_INCLUDE_DIR}/${name} COMPONENT dev)
   set(targets_file gourdfall-${name}-targets.cmake)
   install(EXPORT ${name}Targets NAMESPACE gourdfall:: FILE ${targets_file}
-    DESTINATION ${GOURDFALL_CONFIG_DIR})
+    DESTINATION ${GOURDFALL_CONFIG_DIR} COMPONENT dev)
   export(EXPORT ${name}Targets NAMESPACE gourdfall::
     FILE ${GOURDFALL_BUILD_PACKAGE_DIR}/${targets_file})
 
@@ -151,7 +155,7 @@ function(gourdfall_package name)
   set(component_file ${GOURDFALL_BUILD_PACKAGE_DIR}/gourdfall-${name}.cmake)
   configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/package-component.cmake.in
     ${component_file} @ONLY)
-  install(FILES ${component_file} DESTINATION ${GOURDFALL_CONFIG_DIR})
+  install(FILES ${component_file} DESTINATION ${GOURDFALL_CONFIG_DIR} COMPONENT dev)
 
   # a static library's dependencies go into Requires and Libs, so a plain
   # `pkg-config --libs` links it; a shared one links them itself, so they go into the
@@ -180,5 +184,5 @@ function(gourdfall_package name)
   set(description ${P_DESCRIPTION})
   set(pc_file ${CMAKE_CURRENT_BINARY_DIR}/pkgconfig/gourdfall-${name}.pc)
   configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/package.pc.in ${pc_file} @ONLY)
-  install(FILES ${pc_file} DESTINATION ${pc_dir})
+  install(FILES ${pc_file} DESTINATION ${pc_dir} COMPONENT dev)
 endfunction()
