@@ -11,8 +11,9 @@ add_library(demo STATIC
   ${CMAKE_CURRENT_LIST_DIR}/demo_memory.cc
   # world construction
   ${CMAKE_CURRENT_LIST_DIR}/demo_world.cc
-  # drawing: frames, moments, the warm-up and the projection
+  # drawing: frames, moments, the warm-up and the projection; the timeline's values as uniforms
   ${CMAKE_CURRENT_LIST_DIR}/demo_frame.cc
+  ${CMAKE_CURRENT_LIST_DIR}/demo_uniforms.cc
   # GLUT's callbacks: display, window and input
   ${CMAKE_CURRENT_LIST_DIR}/demo_input.cc
 )
@@ -26,6 +27,7 @@ gourdfall_public_headers(demo
   ${CMAKE_CURRENT_LIST_DIR}/demo_memory.h
   ${CMAKE_CURRENT_LIST_DIR}/demo_world.h
   ${CMAKE_CURRENT_LIST_DIR}/demo_frame.h
+  ${CMAKE_CURRENT_LIST_DIR}/demo_uniforms.h
   ${CMAKE_CURRENT_LIST_DIR}/demo_input.h
   ${CMAKE_CURRENT_LIST_DIR}/opt.h)
 

@@ -2,6 +2,7 @@
 // the warm-up and the projection the frames are drawn with.
 #include "demo_frame.h"
 #include "demo_state.h"
+#include "demo_uniforms.h"
 
 #include <algorithm>
 #include <cmath>
@@ -113,6 +114,7 @@ static void place_camera(float sec)
 void draw_moment(float sec)
 {
 	place_camera(sec);
+	set_event_uniforms(sec);
 	scn->draw(DRAW_ALL);
 	num_shells = shell_count(sec);
 	draw_glow(num_shells);

@@ -11,6 +11,7 @@
 #include <GL/glew.h>
 
 #include "demo_state.h"
+#include "demo_uniforms.h"
 #include "demo_world.h"
 #include "dsys.h"
 #include "image.h"
@@ -117,6 +118,7 @@ ShowReloader::Result ShowReloader::reload(const std::string &file)
 		note(part, text.empty() ? "cannot load " + file : text);
 		return FAILED;
 	}
+	forget_event_uniforms(); // a new program or timeline: their uniforms are looked up again
 	failures.erase(part);
 	order.erase(std::remove(order.begin(), order.end(), part), order.end());
 	GlObjectCount n = count_gl_objects();
