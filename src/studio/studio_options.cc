@@ -8,7 +8,7 @@
 const char *studio_usage()
 {
 	return "Usage: gourdfall-studio [options]\n"
-	       "Plays the show with a transport, a timeline overlay and live reloading of its\n"
+	       "Plays the show with a transport, a timeline editor and live reloading of its\n"
 	       "script, shaders and images. Run it from the folder that holds data/ and sdr/.\n"
 	       "\n"
 	       "  --at S         start paused at S seconds of show time\n"
@@ -19,9 +19,12 @@ const char *studio_usage()
 	       "  --help         this text\n"
 	       "\n"
 	       "Keys: Space play/pause, Left/Right 1 s (Shift: 10 s), ',' '.' one frame while\n"
-	       "paused, Home start, '[' ']' previous/next event, 'l' loop the event, Tab overlay,\n"
+	       "paused, Home start, '[' ']' previous/next event, 'l' loop the event, Tab the UI,\n"
 	       "'p' grab a PNG, 'c' print the capture command, 'f' full screen, 'w' wireframe,\n"
 	       "Escape quit.\n"
+	       "Editing: Up/Down select, Ctrl+Left/Right a beat (with Shift a bar), Alt+Left/Right\n"
+	       "a frame, Ctrl+Up/Down its length, 'n' new event, Delete, Ctrl+Z undo, Ctrl+Y redo,\n"
+	       "Ctrl+S save, Ctrl+R take the script on disk after a conflict.\n"
 	       "\n"
 	       "Exit status: 0 quit, 1 failed to start, 2 bad option.\n";
 }

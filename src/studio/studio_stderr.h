@@ -1,6 +1,6 @@
 // Keeps a copy of what a stretch of code writes to stderr: the libraries report their
 // failures there (the compiler's log, the script's line, the image file), and the studio
-// shows the same text in its overlay. The text still reaches stderr, once the copy ends.
+// shows the same text in its UI. The text still reaches stderr, once the copy ends.
 #ifndef STUDIO_STDERR_H_
 #define STUDIO_STDERR_H_
 
