@@ -163,7 +163,7 @@ static std::string many_events(int n)
 // Median ratio of the studio's frame with its UI to the same frame without, the two in
 // turn at the same show times, the editor holding `script`.
 static double ui_ratio(EditSession &session, const std::string &script, double *hidden_ms,
-                       double *shown_ms)
+                       double *shown_ms, double *ui_cpu_ms)
 {
 	HeldSound sound;
 	TimelineFollower follower;
@@ -171,7 +171,7 @@ static double ui_ratio(EditSession &session, const std::string &script, double *
 	std::string error;
 	if(!session.editor.load(script, &error)) fprintf(stderr, "studio_bench: %s\n", error.c_str());
 	session.layout.build(session.editor.doc(), session.editor.in_time_order());
-	std::vector<double> ratios, hidden, shown;
+	std::vector<double> ratios, hidden, shown, cpu;
 	for(int i = 0; i < 200; i++) {
 		float sec = 10.0f + (i % 60) * 0.25f;
 		transport.seek(sec);
@@ -185,7 +185,9 @@ static double ui_ratio(EditSession &session, const std::string &script, double *
 				StudioUiView view = {
 				    &transport, &session.editor, &session.layout, &session.waveform,
 				    16.7,       session.tempo,   session.notes(), {}};
+				Clock::time_point ui_start = Clock::now();
 				studio_ui::draw(view);
+				cpu.push_back(msec_since(ui_start));
 			}
 			glutSwapBuffers();
 			glFinish();
@@ -197,6 +199,7 @@ static double ui_ratio(EditSession &session, const std::string &script, double *
 	}
 	*hidden_ms = median(hidden);
 	*shown_ms = median(shown);
+	*ui_cpu_ms = median(cpu);
 	return median(ratios);
 }
 
@@ -282,12 +285,12 @@ int main()
 	struct {
 		const char *what;
 		std::string script;
-		double hidden_ms, shown_ms, ratio;
+		double hidden_ms, shown_ms, ui_cpu_ms, ratio;
 	} uis[] = {{"the show's script", script},
 	           {"10,000 events", many_events(10000)},
 	           {"100,000 events", many_events(100000)}};
 	for(auto &u : uis) {
-		u.ratio = ui_ratio(session, u.script, &u.hidden_ms, &u.shown_ms);
+		u.ratio = ui_ratio(session, u.script, &u.hidden_ms, &u.shown_ms, &u.ui_cpu_ms);
 	}
 	double edit_100k_ms = edit_ms(session); // the last script's, 100,000 events
 
@@ -302,8 +305,8 @@ int main()
 	       "1.10):\n",
 	       width, height);
 	for(const auto &u : uis) {
-		printf("  %-18s %.3f  (hidden %.1f ms, shown %.1f ms, medians)\n", u.what, u.ratio,
-		       u.hidden_ms, u.shown_ms);
+		printf("  %-18s %.3f  (hidden %.1f ms, shown %.1f ms, the UI's calls %.2f ms, medians)\n",
+		       u.what, u.ratio, u.hidden_ms, u.shown_ms, u.ui_cpu_ms);
 	}
 	printf("an edit among 100,000 events until the show follows: %.1f ms (median of %d)\n",
 	       edit_100k_ms, repeats);

@@ -1,5 +1,5 @@
 // The frame at a show time, rendered offscreen at the capture's size and in the capture's
-// way, so it equals gourdfall-capture's frame at that time; never with the overlay.
+// way, so it equals gourdfall-capture's frame at that time; never with the UI.
 #ifndef STUDIO_GRAB_H_
 #define STUDIO_GRAB_H_
 

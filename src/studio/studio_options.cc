@@ -8,7 +8,7 @@
 const char *studio_usage()
 {
 	return "Usage: gourdfall-studio [options]\n"
-	       "Plays the show with a transport, a timeline overlay and live reloading of its\n"
+	       "Plays the show with a transport, a timeline editor and live reloading of its\n"
 	       "script, shaders and images. Run it from the folder that holds data/ and sdr/.\n"
 	       "\n"
 	       "  --at T         start paused at T of show time: seconds, M:SS or H:MM:SS\n"
@@ -20,9 +20,12 @@ const char *studio_usage()
 	       "  --version      the version\n"
 	       "\n"
 	       "Keys: Space play/pause, Left/Right 1 s (Shift: 10 s), ',' '.' one frame while\n"
-	       "paused, Home start, '[' ']' previous/next event, 'l' loop the event, Tab overlay,\n"
+	       "paused, Home start, '[' ']' previous/next event, 'l' loop the event, Tab the UI,\n"
 	       "'p' grab a PNG, 'c' print the capture command, 'f' full screen, 'w' wireframe,\n"
 	       "Escape quit.\n"
+	       "Editing: Up/Down select, Ctrl+Left/Right a beat (with Shift a bar), Alt+Left/Right\n"
+	       "a frame, Ctrl+Up/Down its length, 'n' new event, Delete, Ctrl+Z undo, Ctrl+Y redo,\n"
+	       "Ctrl+S save, Ctrl+R take the script on disk after a conflict.\n"
 	       "\n"
 	       "Exit status: 0 quit, 1 failed to start, 2 bad option.\n";
 }

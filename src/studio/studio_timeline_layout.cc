@@ -1,8 +1,12 @@
-// Lanes by first fit, views by binary search: within a lane starts and ends both ascend.
+// Lanes by first fit (the lowest lane free), views by binary search: within a lane starts and ends
+// both ascend.
 #include "studio_timeline_layout.h"
 
 #include <algorithm>
 #include <cmath>
+#include <queue>
+#include <set>
+#include <tuple>
 
 #include "studio_script_doc.h"
 
@@ -10,17 +14,29 @@ void TimelineLayout::build(const ScriptDoc &doc, const std::vector<int> &in_time
 {
 	lane_ids.clear();
 	where.assign(doc.count(), {-1, 0});
+	// busy lanes by when they come free: (end, 1 for a step's instant, lane), soonest first;
+	// a lane is free at t0 once its key is below (t0, 1)
+	using Busy = std::tuple<uint32_t, int, size_t>;
+	std::priority_queue<Busy, std::vector<Busy>, std::greater<Busy>> busy;
+	std::set<size_t> free_lanes;
 	for(int id : in_time_order) {
 		const ScriptEvent &ev = doc.event(id);
-		size_t lane = 0;
-		for(; lane < lane_ids.size(); lane++) {
-			const ScriptEvent &last = doc.event(lane_ids[lane].back());
-			// a ramp's end may meet the next start; a step takes its instant whole
-			if(last.t1 < ev.t0 || (last.t1 == ev.t0 && !last.steps())) break;
+		while(!busy.empty() && std::make_pair(std::get<0>(busy.top()), std::get<1>(busy.top())) <
+		                           std::make_pair(ev.t0, 1)) {
+			free_lanes.insert(std::get<2>(busy.top()));
+			busy.pop();
 		}
-		if(lane == lane_ids.size()) lane_ids.emplace_back();
+		size_t lane;
+		if(free_lanes.empty()) {
+			lane = lane_ids.size();
+			lane_ids.emplace_back();
+		} else {
+			lane = *free_lanes.begin();
+			free_lanes.erase(free_lanes.begin());
+		}
 		where[id] = {(int)lane, lane_ids[lane].size()};
 		lane_ids[lane].push_back(id);
+		busy.emplace(ev.t1, ev.steps() ? 1 : 0, lane);
 	}
 }
 

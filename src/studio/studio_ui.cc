@@ -12,20 +12,13 @@
 #include <backends/imgui_impl_glut.h>
 #include <backends/imgui_impl_opengl2.h>
 
+#include "demo_uniforms.h"
 #include "dsys.h"
 #include "studio_edit.h"
 #include "studio_show_time.h"
 #include "studio_timeline_layout.h"
 #include "studio_transport.h"
 #include "studio_waveform.h"
-
-bool names_uniform(const std::string &name)
-{
-	if(name.empty() || isdigit((unsigned char)name[0])) return false;
-	if(name.compare(0, 3, "gl_") == 0 || name.find("__") != std::string::npos) return false;
-	return std::all_of(name.begin(), name.end(),
-	                   [](char c) { return isalnum((unsigned char)c) || c == '_'; });
-}
 
 namespace studio_ui {
 
@@ -351,7 +344,7 @@ static void inspector_panel(StudioUiView &view)
 		time_text("start", ev.t0, ed.beat_grid());
 		time_text("end  ", ev.t1, ed.beat_grid());
 		ImGui::Text("%s, value now %.3f", ev.steps() ? "step" : "ramp", value_at(ev, now_ms));
-		if(names_uniform(ev.name)) {
+		if(is_uniform_name(ev.name.c_str())) {
 			ImGui::TextDisabled("uniform float %s", ev.name.c_str());
 		} else {
 			ImGui::TextColored(ImColor(warn_colour), "not an identifier: maps to no uniform");

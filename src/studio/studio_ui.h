@@ -25,8 +25,6 @@ struct StudioUiView {
 	std::vector<std::string> errors;
 };
 
-bool names_uniform(const std::string &name); // a GLSL identifier a program may declare
-
 namespace studio_ui {
 
 const int panel_height = 200; // the timeline panel, in window pixels

@@ -1,6 +1,7 @@
 // gourdfall-studio edited as a maker edits, keys sent through xdotool on a private X
 // server: select, move by a beat, undo, save; the script on disk as expected, the save not
-// taken for another program's, and unsaved edits never lost to one Escape.
+// taken for another program's, another program's save while edits are unsaved a conflict,
+// and unsaved edits never lost to one Escape.
 #include <gtest/gtest.h>
 
 #include "demo/private_screen.h"
@@ -37,12 +38,27 @@ TEST(StudioEditProgram, KeysEditTheScriptAndCtrlSSavesIt)
 	    script, {{"30000 theme", "30625 theme"}, {"10000 30000 ramp0", "10017 30017 ramp0"}});
 	EXPECT_EQ(read_text(dir / "data/demo.script"), saved);
 
+	// another program saves while an edit is unsaved: a conflict, and only the second
+	// Ctrl+S overwrites its save
+	studio.keys("ctrl+Left");
+	const std::string theirs = saved + "# theirs\n";
+	save_by_rename(dir / "data/demo.script", theirs);
+	EXPECT_FALSE(studio.wait_for("changed on disk while edits are unsaved", 0).empty());
+	studio.keys("ctrl+s");
+	EXPECT_FALSE(studio.wait_for("Ctrl+S again overwrites it", 0).empty());
+	EXPECT_EQ(read_text(dir / "data/demo.script"), theirs);
+	studio.keys("ctrl+s");
+	ASSERT_FALSE(studio.wait_for("saved data/demo.script", 1).empty()) << studio.out();
+	// 10017 on no beat: a beat earlier is 625 ms earlier
+	const std::string ours = with_lines(saved, {{"10017 30017 ramp0", "9392 29392 ramp0"}});
+	EXPECT_EQ(read_text(dir / "data/demo.script"), ours);
+
 	// an unsaved new event: one Escape only warns
 	studio.keys("n Escape");
 	EXPECT_FALSE(studio.wait_for("unsaved edits", 0).empty()) << studio.out();
 	EXPECT_TRUE(studio.alive());
 	EXPECT_EQ(studio.quit(), 0) << "the second Escape quits";
-	EXPECT_EQ(read_text(dir / "data/demo.script"), saved) << "what was not saved stays unsaved";
+	EXPECT_EQ(read_text(dir / "data/demo.script"), ours) << "what was not saved stays unsaved";
 	EXPECT_EQ(studio.out().find("reloaded data/demo.script"), std::string::npos)
 	    << "the studio's own save is no outside change";
 }

@@ -1,4 +1,4 @@
-// The studio's command line and the overlay's time and frame texts.
+// The studio's command line and the UI's time and frame texts.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -77,7 +77,7 @@ TEST(StudioOptions, BadOnesAreRefusedWithTheirReason)
 	}
 }
 
-TEST(StudioOverlay, TimeAndFrameTexts)
+TEST(StudioShowTime, TimeAndFrameTexts)
 {
 	const struct {
 		double sec;
