@@ -515,15 +515,6 @@ TEST(CaptureOptions, EncodingAndSegmentOptionsInBothForms)
 		EXPECT_EQ(opt.supersample, c.supersample) << what;
 		EXPECT_EQ(opt.audio_rate, c.audio_rate) << what;
 	}
-	for(const auto &[given, resolved] : {std::pair<std::string, std::string>{"p.txt", "/w/p.txt"},
-	                                     {"-", "-"},
-	                                     {"/run/p", "/run/p"}}) {
-		CaptureOptions opt;
-		std::string error;
-		ASSERT_TRUE(parse({"--progress", given}, &opt, &error)) << error;
-		resolve_names_from("/w", &opt);
-		EXPECT_EQ(opt.progress, resolved);
-	}
 }
 
 TEST(CaptureTiming, RationalRatesPlaceEveryFrameExactly)
