@@ -41,7 +41,8 @@ bool edit_key(ScriptEditor &ed, const EditKey &k, double cursor_ms, const std::s
 		if(k.ctrl || k.alt) return false;
 		ed.add_at(cursor_ms);
 		return true;
-	case 127: // Delete
+	case 127: // Delete; with Ctrl it is Ctrl+8, which X hands over as the same code
+		if(k.ctrl) return false;
 		ed.remove_selected();
 		return true;
 	case 'z' & 0x1f:

@@ -364,6 +364,18 @@ static void inspector_panel(StudioUiView &view)
 		}
 	}
 	if(!listed) ImGui::TextDisabled("no ramp running");
+	// the step that fired last, among the latest starts only: a crowd of ramps is not searched
+	const std::vector<int> &order = ed.in_time_order();
+	auto it = std::upper_bound(order.begin(), order.end(), now_ms,
+	                           [&](double t, int id) { return t < ed.doc().event(id).t0; });
+	for(int looked = 0; it != order.begin() && looked < 64; looked++) {
+		const ScriptEvent &ev = ed.doc().event(*--it);
+		if(ev.steps()) {
+			ImGui::Text("last step %s at %s", ev.name.c_str(),
+			            show_time_text(ev.t0 / 1000.0).c_str());
+			break;
+		}
+	}
 	ImGui::End();
 }
 

@@ -10,7 +10,10 @@
 #include <fstream>
 #include <functional>
 
+#include <GL/freeglut.h>
+
 #include "studio_edit.h"
+#include "studio_edit_keys.h"
 #include "studio_script_file.h"
 
 namespace {
@@ -324,6 +327,51 @@ TEST_F(StudioSave, AnOutsideChangeNeverSilentlyWinsOrLoses)
 	EXPECT_TRUE(ed.take_disk_version());
 	EXPECT_FALSE(ed.unsaved());
 	EXPECT_EQ(ed.doc().render(), "7 b\n");
+}
+
+// Keys as GLUT hands them over, on "0 a\n1000 2000 b\n" with b selected, the cursor at 5 s.
+TEST(StudioEdit, KeysMeanTheirEdits)
+{
+	const int none = 0;
+	const struct {
+		const char *what;
+		EditKey key;
+		bool taken;
+		std::string script;
+	} cases[] = {
+	    {"Ctrl+Right", {0, GLUT_KEY_RIGHT, true, false, false}, true, "0 a\n1625 2625 b\n"},
+	    {"Ctrl+Shift+Right", {0, GLUT_KEY_RIGHT, true, true, false}, true, "0 a\n3500 4500 b\n"},
+	    {"Alt+Right", {0, GLUT_KEY_RIGHT, false, false, true}, true, "0 a\n1017 2017 b\n"},
+	    {"Right seeks", {0, GLUT_KEY_RIGHT, false, false, false}, false, "0 a\n1000 2000 b\n"},
+	    {"Ctrl+Up", {0, GLUT_KEY_UP, true, false, false}, true, "0 a\n1000 2625 b\n"},
+	    {"Up selects a", {0, GLUT_KEY_UP, false, false, false}, true, "0 a\n1000 2000 b\n"},
+	    {"Delete", {127, none, false, false, false}, true, "0 a\n"},
+	    {"Ctrl+8", {127, none, true, false, false}, false, "0 a\n1000 2000 b\n"},
+	    {"n", {'n', none, false, false, false}, true, "0 a\n1000 2000 b\n5000 event1\n"},
+	    {"Ctrl+Z with nothing done",
+	     {'z' & 0x1f, none, true, false, false},
+	     true,
+	     "0 a\n1000 2000 b\n"},
+	};
+	for(const auto &c : cases) {
+		ScriptEditor ed = loaded("0 a\n1000 2000 b\n");
+		ed.select(1);
+		EXPECT_EQ(edit_key(ed, c.key, 5000, "unused.script"), c.taken) << c.what;
+		EXPECT_EQ(ed.doc().render(), c.script) << c.what;
+	}
+	// Ctrl+Z, then Ctrl+Y and Ctrl+Shift+Z redo
+	ScriptEditor ed = loaded("0 a\n");
+	ed.select(0);
+	for(EditKey k : {EditKey{0, GLUT_KEY_RIGHT, true, false, false},
+	                 EditKey{'z' & 0x1f, 0, true, false, false}}) {
+		edit_key(ed, k, 0, "unused.script");
+	}
+	EXPECT_EQ(ed.doc().render(), "0 a\n");
+	edit_key(ed, {'y' & 0x1f, 0, true, false, false}, 0, "unused.script");
+	EXPECT_EQ(ed.doc().render(), "625 a\n");
+	ed.undo();
+	edit_key(ed, {'z' & 0x1f, 0, true, true, false}, 0, "unused.script");
+	EXPECT_EQ(ed.doc().render(), "625 a\n");
 }
 
 TEST(StudioEdit, EscapeQuitsOnlyWhenNothingIsLost)
