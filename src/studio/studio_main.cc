@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <unistd.h>
+
 #include <GL/glew.h>
 #include <GL/freeglut.h>
 
@@ -44,6 +46,8 @@ struct Studio {
 	TimelineFollower timeline;
 	FileWatch watch;
 	ShowReloader reloader;
+	std::string capture = "scripts/capture.sh"; // the capture program `c` names
+	int said = 0;                               // the transport's messages printed
 	bool overlay = true;
 	int width = 1280, height = 720;
 	double frame_msec = 0;
@@ -51,14 +55,37 @@ struct Studio {
 };
 static Studio *studio;
 
-static void apply_saves()
+// Nothing is drawn while nothing changes: the show is redrawn on every event, and on
+// and on only while it plays.
+static void redraw()
 {
+	glutIdleFunc(studio->transport.playing() ? idle : nullptr);
+	glutPostRedisplay();
+}
+
+// The transport's messages go to the terminal as they come; the overlay shows the last.
+static void print_message()
+{
+	const TransportState &ui = studio->transport.state();
+	if(ui.message_serial != studio->said) printf("%s\n", ui.message.c_str());
+	studio->said = ui.message_serial;
+}
+
+static const int watch_msec = 50;
+
+static void apply_saves(int)
+{
+	bool changed = false;
 	for(const std::string &file : studio->watch.saved()) {
-		if(studio->reloader.reload(file) == ShowReloader::SCRIPT) {
-			studio->transport.set_timeline(dsys_duration(demo), timeline_events(demo));
+		ShowReloader::Result res = studio->reloader.reload(file);
+		if(res == ShowReloader::SCRIPT) {
+			studio->transport.timeline_changed(dsys_duration(demo), timeline_events(demo));
 			studio->timeline.forget();
 		}
+		changed |= res != ShowReloader::UNCHANGED;
 	}
+	if(changed) redraw();
+	glutTimerFunc(watch_msec, apply_saves, 0);
 }
 
 static void measure_frame()
@@ -72,10 +99,9 @@ static void measure_frame()
 
 static void studio_display()
 {
-	apply_saves();
 	Transport &tr = studio->transport;
 	tr.update();
-	float sec = (float)tr.position();
+	float sec = (float)tr.shown_position();
 	studio->timeline.follow(demo, sec, tr.playing());
 	draw_moment(sec);
 	if(studio->overlay) {
@@ -85,6 +111,7 @@ static void studio_display()
 	glutSwapBuffers();
 	assert(glGetError() == GL_NO_ERROR);
 	measure_frame();
+	if(!tr.playing()) glutIdleFunc(nullptr); // it paused at the end
 }
 
 static void studio_reshape(int w, int h)
@@ -97,15 +124,15 @@ static void studio_reshape(int w, int h)
 static void grab()
 {
 	// the moment on the screen, which the key was pressed at, not the one heard since
-	double sec = studio->transport.position();
+	double sec = studio->transport.shown_position();
 	unsigned int msec = (unsigned int)std::llround(sec * 1000.0);
 	// the timeline at the capture's frame time, then back at the transport's
 	studio->timeline.forget();
 	studio->timeline.follow(demo, (float)msec / 1000.0f, false);
 	std::string name = grab_file_name(msec), error;
 	if(grab_frame(msec, name, &error)) {
-		printf("grabbed %s (frame %ld) to %s\n", show_time_text(sec).c_str(),
-		       show_frame_number(sec), name.c_str());
+		printf("grabbed %s (%s) to %s\n", show_time_text(msec / 1000.0).c_str(),
+		       frame_text(msec).c_str(), name.c_str());
 	} else {
 		fail("grab failed: " + error, 0);
 	}
@@ -113,9 +140,14 @@ static void grab()
 	studio->timeline.forget();
 }
 
-static void studio_keyb(unsigned char key, int x, int y)
+static void transport_key(unsigned char key, int x, int y)
 {
 	Transport &tr = studio->transport;
+	if(key >= '1' && key <= '9') {
+		bool ctrl = glutGetModifiers() & GLUT_ACTIVE_CTRL;
+		ctrl ? tr.set_bookmark(key - '0') : tr.go_to_bookmark(key - '0');
+		return;
+	}
 	switch(key) {
 	case ' ':
 		tr.toggle();
@@ -135,6 +167,19 @@ static void studio_keyb(unsigned char key, int x, int y)
 	case 'l':
 		tr.toggle_loop();
 		break;
+	case 'i':
+		tr.set_loop_in();
+		break;
+	case 'o':
+		tr.set_loop_out();
+		break;
+	case '-':
+		tr.slower();
+		break;
+	case '=':
+	case '+':
+		tr.faster();
+		break;
 	case '\t':
 		studio->overlay = !studio->overlay;
 		break;
@@ -142,12 +187,31 @@ static void studio_keyb(unsigned char key, int x, int y)
 		grab();
 		break;
 	case 'c':
-		printf("%s\n", capture_command(tr).c_str());
+		printf("%s\n", capture_command(tr, studio->capture).c_str());
 		break;
 	default:
 		keyb(key, x, y); // the show's own: Escape, full screen, wireframe
 		break;
 	}
+}
+
+static void studio_keyb(unsigned char key, int x, int y)
+{
+	transport_key(key, x, y);
+	print_message();
+	redraw();
+}
+
+static void studio_mouse(int button, int state, int x, int y)
+{
+	mouse(button, state, x, y);
+	redraw();
+}
+
+static void studio_motion(int x, int y)
+{
+	motion(x, y);
+	redraw();
 }
 
 static void studio_special(int key, int, int)
@@ -167,6 +231,7 @@ static void studio_special(int key, int, int)
 	default:
 		break;
 	}
+	redraw();
 }
 
 // The show's length from its timeline, before any window opens.
@@ -216,6 +281,9 @@ int main(int argc, char **argv)
 		return fail(std::string("the show could not start (see above); ") + data_hint, 1);
 	}
 	studio = new Studio;
+	char exe[4096];
+	ssize_t len = readlink("/proc/self/exe", exe, sizeof exe - 1);
+	if(len > 0) studio->capture = capture_program(std::string(exe, len));
 	if(!studio->watch.watch(reloadable_files(), &error)) {
 		fail(error + "; saved files will not be reloaded", 0);
 	}
@@ -223,12 +291,13 @@ int main(int argc, char **argv)
 	if(!opt.paused) studio->transport.play();
 
 	glutDisplayFunc(studio_display);
-	glutIdleFunc(idle);
+	redraw();
+	glutTimerFunc(watch_msec, apply_saves, 0);
 	glutReshapeFunc(studio_reshape);
 	glutKeyboardFunc(studio_keyb);
 	glutSpecialFunc(studio_special);
-	glutMouseFunc(mouse);
-	glutMotionFunc(motion);
+	glutMouseFunc(studio_mouse);
+	glutMotionFunc(studio_motion);
 	glutMainLoop();
 	return 0;
 }

@@ -10,6 +10,8 @@
 #include <GL/glew.h>
 #include <GL/freeglut.h>
 
+#include "studio_grab.h"
+
 static const int strip_margin = 8;
 static const int line_height = 16;
 static void *const text_font = GLUT_BITMAP_9_BY_15;
@@ -22,12 +24,6 @@ std::string show_time_text(double sec)
 	char text[32];
 	snprintf(text, sizeof text, "%ld:%02ld.%03ld", msec / 60000, msec / 1000 % 60, msec % 1000);
 	return text;
-}
-
-long show_frame_number(double sec)
-{
-	// a position reached by frame steps lies a rounding error either side of its frame
-	return (long)std::floor(sec * 60.0 + 1e-6);
 }
 
 int overlay_strip_x(double sec, double duration, int width)
@@ -67,7 +63,7 @@ static void draw_strip(const Transport &tr, int width)
 		rect(x0, 6, std::max(x1, x0 + 2), 18, c[0], c[1], c[2], 0.9f);
 		text(x0 + 2, 26, label_font, ev.name, c[0], c[1], c[2]);
 	}
-	int x = overlay_strip_x(tr.position(), len, width);
+	int x = overlay_strip_x(tr.shown_position(), len, width);
 	rect(x - 1, 0, x + 1, overlay_strip_height, 1, 1, 1, 1);
 }
 
@@ -89,7 +85,7 @@ static void draw_panel(const OverlayView &view, int height)
 	const Transport &tr = *view.transport;
 	std::vector<std::string> errors = error_lines(view.errors);
 	int lines = 3 + (int)errors.size();
-	int width = errors.empty() ? 330 : 1000;
+	int width = errors.empty() ? 700 : 1000;
 	int top = height - 6;
 	rect(0, top - lines * line_height - 6, width, height, 0, 0, 0, 0.6f);
 
@@ -99,9 +95,17 @@ static void draw_panel(const OverlayView &view, int height)
 		snprintf(state + strlen(state), sizeof state - strlen(state), ", looping %s-%s",
 		         show_time_text(tr.loop_start()).c_str(), show_time_text(tr.loop_end()).c_str());
 	}
-	char first[160];
-	snprintf(first, sizeof first, "%s  frame %ld  %s", show_time_text(tr.position()).c_str(),
-	         show_frame_number(tr.position()), state);
+	const TransportState &ui = tr.state();
+	if(ui.speed < 1) {
+		snprintf(state + strlen(state), sizeof state - strlen(state), ", speed %s",
+		         speed_text(ui.speed).c_str());
+	}
+	if(ui.empty_timeline)
+		snprintf(state + strlen(state), sizeof state - strlen(state), ", empty script");
+	double sec = tr.shown_position();
+	char first[200];
+	snprintf(first, sizeof first, "%s  %s  %s", show_time_text(sec).c_str(),
+	         frame_text((unsigned int)std::lround(sec * 1000.0)).c_str(), state);
 	int y = top - line_height + 3;
 	text(8, y, text_font, first, 1, 1, 1);
 
@@ -117,8 +121,9 @@ static void draw_panel(const OverlayView &view, int height)
 	}
 
 	y -= line_height;
-	char timing[64];
-	snprintf(timing, sizeof timing, "frame %.1f ms  shells %d", view.frame_msec, view.shells);
+	char timing[200];
+	snprintf(timing, sizeof timing, "frame %.1f ms  shells %d  %s", view.frame_msec, view.shells,
+	         ui.message.substr(0, 100).c_str());
 	text(8, y, text_font, timing, 0.8f, 0.8f, 0.8f);
 
 	for(const std::string &line : errors) {

@@ -336,9 +336,13 @@ TEST_F(Studio, PausesAtTheEndAndJumpsBetweenEvents)
 		EXPECT_EQ(studio.wait_for("grabbed", grabs++), step.line) << step.keys;
 	}
 	studio.keys("Left l c"); // 29 s, inside ramp0
-	EXPECT_EQ(studio.wait_for("gourdfall-capture", 0), "gourdfall-capture --from 10 --to 30");
+	// run from a folder outside the build, the capture is named by its whole path
+	const std::string capture = fs::weakly_canonical(CAPTURE_BIN).string();
+	EXPECT_EQ(studio.wait_for("gourdfall-capture", 0),
+	          capture + " --from 10 --to 30 -o loop_0010000-0030000.mp4");
 	studio.keys("l c");
-	EXPECT_EQ(studio.wait_for("gourdfall-capture", 1), "gourdfall-capture");
+	EXPECT_EQ(studio.wait_for("gourdfall-capture", 1),
+	          capture + " --from 29 --to 29.001 -o frame_0029000.mp4");
 	EXPECT_EQ(studio.quit(), 0) << studio.err();
 }
 
