@@ -18,6 +18,9 @@ namespace {
 
 const int rate = 44100;
 const long frame_samples = rate / 60; // one picture frame of sound: 735 sample frames
+// a seek fades the sound out, then in again, over 3 ms each: past this, it is the
+// soundtrack's sample for sample
+const long splice = 3 * 132;
 const int window_w = 1280, window_h = 720, strip_h = 44;
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -266,13 +269,13 @@ TEST_F(Studio, SeeksMoveThePictureAndTheSoundTogether)
 	// the sound is the soundtrack's from 10 s until the second seek, then goes on from the
 	// second seek's position
 	long shift = origin - runs[0].start;
-	long switched = first_departure(wav, runs[0].start, runs[0].end, pcm, shift);
+	long switched = first_departure(wav, runs[0].start + splice, runs[0].end, pcm, shift);
 	ASSERT_LT(switched, runs[0].end - rate / 2) << "no seek heard";
 	long second_at = second_msec * rate / 1000;
 	long after = soundtrack_frame_at(wav, switched + rate / 5, pcm, second_at + rate / 5, rate);
 	ASSERT_GT(after, 0);
 	long second_shift = after - (switched + rate / 5);
-	EXPECT_GE(first_departure(wav, switched, switched + rate / 5, pcm, second_shift),
+	EXPECT_GE(first_departure(wav, switched + splice, switched + rate / 5, pcm, second_shift),
 	          switched + rate / 5)
 	    << "the second stretch is the soundtrack's from where it starts";
 	EXPECT_NEAR(switched + second_shift, second_at, frame_samples)
