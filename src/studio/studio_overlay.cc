@@ -26,6 +26,12 @@ std::string show_time_text(double sec)
 	return text;
 }
 
+long show_frame_number(double sec)
+{
+	// a position reached by frame steps lies a rounding error either side of its frame
+	return (long)std::floor(sec * 60.0 + 1e-6);
+}
+
 int overlay_strip_x(double sec, double duration, int width)
 {
 	double f = duration > 0 ? std::clamp(sec / duration, 0.0, 1.0) : 0.0;

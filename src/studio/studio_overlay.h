@@ -18,6 +18,7 @@ struct OverlayView {
 };
 
 std::string show_time_text(double sec); // m:ss.mmm
+long show_frame_number(double sec);     // at 60 frames per second
 
 // Strip geometry, in window pixels from the bottom left.
 const int overlay_strip_height = 44;
