@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <thread>
 
 #include "capture/capture_run.h"
@@ -461,6 +462,44 @@ TEST_F(Studio, SavedFilesAreReloadedAndBrokenOnesKeepTheLastGood)
 		expect_same_frame(regrassed, captured(dir, "20.1", "20.11").at(0), "new grass");
 		EXPECT_EQ(studio.quit(), 0) << studio.err();
 	}
+}
+
+// A script saved in place in two parts, 50 ms apart, is loaded once, whole; a script that
+// is shorter for a while, then whole again, is drawn within its length but keeps the
+// playhead and the loop, which come back with the events.
+TEST_F(Studio, ScriptSavesNeverMoveThePlayheadOrTheLoop)
+{
+	fs::path dir = make_studio_dir("studio_script_saves");
+	StudioSession studio(dir, {"-w", "--at", "55"});
+	ASSERT_TRUE(studio.ready()) << studio.err();
+	studio.keys("l");
+	const std::string script = read_text(dir / "data/demo.script");
+	const std::string shorter = script.substr(0, script.find("40000 break"));
+	const std::string loop = " --from 50 --to 65 -o loop_0050000-0065000.mp4";
+
+	std::ofstream(dir / "data/demo.script", std::ios::trunc) << shorter;
+	sleep_ms(50); // the editor between its two writes
+	std::ofstream(dir / "data/demo.script", std::ios::trunc) << script;
+	ASSERT_FALSE(studio.wait_for("reloaded data/demo.script", 0).empty()) << studio.err();
+	studio.keys("p c");
+	EXPECT_EQ(studio.wait_for("grabbed", 0), "grabbed 0:55.000 (frame 3300) to grab_0055000.png");
+	EXPECT_NE(studio.wait_for("gourdfall-capture", 0).find(loop), std::string::npos);
+
+	save_by_rename(dir / "data/demo.script", shorter); // 30 s long
+	ASSERT_FALSE(studio.wait_for("reloaded data/demo.script", 1).empty()) << studio.err();
+	studio.keys("p c");
+	EXPECT_EQ(studio.wait_for("grabbed", 1), "grabbed 0:30.000 (frame 1800) to grab_0030000.png")
+	    << "drawn within the shorter show";
+	EXPECT_NE(studio.wait_for("gourdfall-capture", 1).find(loop), std::string::npos);
+
+	save_by_rename(dir / "data/demo.script", script);
+	ASSERT_FALSE(studio.wait_for("reloaded data/demo.script", 2).empty()) << studio.err();
+	studio.keys("p");
+	EXPECT_EQ(studio.wait_for("grabbed", 2), "grabbed 0:55.000 (frame 3300) to grab_0055000.png");
+	EXPECT_EQ(studio.out().find("reloaded data/demo.script", 0),
+	          studio.out().rfind("reloaded data/demo.script", studio.out().find("grabbed")))
+	    << "the save in two parts was loaded once";
+	EXPECT_EQ(studio.quit(), 0) << studio.err();
 }
 
 // A hundred saves in a row, of every kind: the GL objects and the resident memory stay flat.
