@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <GL/glew.h>
@@ -47,6 +48,7 @@ struct Studio {
 	FileWatch watch;
 	ShowReloader reloader;
 	std::string capture = "scripts/capture.sh"; // the capture program `c` names
+	bool script_changed = false;                // the first frame since has yet to be drawn
 	int said = 0;                               // the transport's messages printed
 	bool overlay = true;
 	int width = 1280, height = 720;
@@ -81,6 +83,7 @@ static void apply_saves(int)
 		if(res == ShowReloader::SCRIPT) {
 			studio->transport.timeline_changed(dsys_duration(demo), timeline_events(demo));
 			studio->timeline.forget();
+			studio->script_changed = true;
 		}
 		changed |= res != ShowReloader::UNCHANGED;
 	}
@@ -112,6 +115,12 @@ static void studio_display()
 	assert(glGetError() == GL_NO_ERROR);
 	measure_frame();
 	if(!tr.playing()) glutIdleFunc(nullptr); // it paused at the end
+	// once a frame has drawn the new script, what the old one took is free
+	if(studio->script_changed && trim_heap()) {
+		struct mallinfo2 heap = mallinfo2();
+		printf("gave back free memory; heap %zu kB in use\n", (heap.uordblks + heap.hblkhd) / 1024);
+	}
+	studio->script_changed = false;
 }
 
 static void studio_reshape(int w, int h)

@@ -62,12 +62,22 @@ static void draw_strip(const Transport &tr, int width)
 	}
 	static const float colours[][3] = {
 	    {0.95f, 0.55f, 0.15f}, {0.35f, 0.75f, 0.35f}, {0.85f, 0.35f, 0.6f}, {0.4f, 0.6f, 0.95f}};
-	int i = 0;
+	// what would land on pixels already drawn is skipped: a script of many events costs a
+	// strip's width of drawing, and the driver keeps no memory for a hundred thousand
+	int i = 0, covered = -1, label_end = -1;
 	for(const EventSpan &ev : tr.events()) {
 		const float *c = colours[i++ % 4];
 		int x0 = overlay_strip_x(ev.t0, len, width), x1 = overlay_strip_x(ev.t1, len, width);
-		rect(x0, 6, std::max(x1, x0 + 2), 18, c[0], c[1], c[2], 0.9f);
-		text(x0 + 2, 26, label_font, ev.name, c[0], c[1], c[2]);
+		int right = std::max(x1, x0 + 2);
+		if(right > covered || x0 > covered) {
+			rect(x0, 6, right, 18, c[0], c[1], c[2], 0.9f);
+			covered = std::max(covered, right);
+		}
+		if(x0 + 2 >= label_end) {
+			text(x0 + 2, 26, label_font, ev.name, c[0], c[1], c[2]);
+			label_end =
+			    x0 + 2 + glutBitmapLength(label_font, (const unsigned char *)ev.name.c_str()) + 4;
+		}
 	}
 	int x = overlay_strip_x(tr.shown_position(), len, width);
 	rect(x - 1, 0, x + 1, overlay_strip_height, 1, 1, 1, 1);

@@ -22,7 +22,7 @@ static const char *const vertex_file = "sdr/default.v.glsl";
 static const char *const pixel_file = "sdr/spot.p.glsl";
 static const char *const grass_file = "data/grass02.jpg";
 static const char *const mask_file = "data/pumpkin_mask_blured.png";
-static const size_t trim_above = 32u << 20; // bytes free on the heap after a reload
+static const size_t trim_above = 8u << 20; // bytes free on the heap worth giving back
 
 const std::vector<std::string> &reloadable_files()
 {
@@ -126,11 +126,7 @@ ShowReloader::Result ShowReloader::reload(const std::string &file)
 	GlObjectCount n = count_gl_objects();
 	// what the driver holds for textures and programs is on this heap too
 	struct mallinfo2 heap = mallinfo2();
-	if(heap.fordblks > trim_above) {
-		// a huge script gone leaves its memory free but kept: given back to the system
-		malloc_trim(0);
-		heap = mallinfo2();
-	}
+
 	printf("reloaded %s; GL holds %d programs, %d shaders, %d textures; heap %zu kB in use\n",
 	       file.c_str(), n.programs, n.shaders, n.textures, (heap.uordblks + heap.hblkhd) / 1024);
 	return file == script_file ? SCRIPT : PICTURE;
@@ -150,6 +146,13 @@ std::vector<std::string> ShowReloader::errors() const
 		list.push_back(failures.at(part));
 	}
 	return list;
+}
+
+bool trim_heap()
+{
+	if(mallinfo2().fordblks <= trim_above) return false;
+	malloc_trim(0);
+	return true;
 }
 
 GlObjectCount count_gl_objects()
