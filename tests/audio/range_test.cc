@@ -123,11 +123,13 @@ TEST_F(StreamRange, WrapsOnTheSampleWithoutAStep)
 	const struct {
 		const char *name;
 		double start, in, out;
+		bool while_playing; // set once the sound decoded ahead has passed `in`
 	} cases[] = {
 	    // played from before the range, into it; out and in chosen where the sweep is far
 	    // apart, so a wrap without its fades would step by most of its height
-	    {"within the file", 0.8, 1.0, 1.2503},
-	    {"across the file's end", 3.2, 3.6, 0.3},
+	    {"within the file", 0.8, 1.0, 1.2503, false},
+	    {"across the file's end", 3.2, 3.6, 0.3, false},
+	    {"set while playing", 0.8, 0.85, 1.1003, true},
 	};
 	for(const auto &c : cases) {
 		SCOPED_TRACE(c.name);
@@ -135,11 +137,15 @@ TEST_F(StreamRange, WrapsOnTheSampleWithoutAStep)
 		OggVorbisStream stream;
 		ASSERT_TRUE(stream.open(sweep_file().c_str()));
 		ASSERT_TRUE(stream.seek(c.start));
-		ASSERT_TRUE(stream.set_loop_range(c.in, c.out));
+		if(!c.while_playing) ASSERT_TRUE(stream.set_loop_range(c.in, c.out));
 		long in = lrint(c.in * rate), out_frame = lrint(c.out * rate);
 		long pass = c.in < c.out ? out_frame - in : file_frames - in + out_frame;
 		testing::internal::CaptureStdout();
 		stream.play(AUDIO_PLAYMODE_LOOP);
+		if(c.while_playing) {
+			wait_heard(rate / 10);
+			ASSERT_TRUE(stream.set_loop_range(c.in, c.out));
+		}
 		wait_heard(lrint((c.in - c.start) * rate) + 4 * pass);
 		stream.stop();
 		testing::internal::GetCapturedStdout();
@@ -150,6 +156,8 @@ TEST_F(StreamRange, WrapsOnTheSampleWithoutAStep)
 		long at = find_heard(wav, 0, file, mid, 64);
 		ASSERT_GE(at, 0) << "the range's middle is never heard";
 		long first_in = at - pass / 2; // where the first pass began
+		// from the first sound, into the range (and a range set on the way), no step either
+		EXPECT_LE(largest_step(wav, 0, first_in + 3 * pass), music_step * 1.02f + same_sample);
 		for(int k = 0; k < 3; k++) {
 			long begin = first_in + k * pass;
 			// the whole pass between its fades, each frame where it belongs
