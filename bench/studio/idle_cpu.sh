@@ -24,7 +24,8 @@ cpu_of() {
     t0=$(ticks "$1")
     sleep "$seconds"
     t1=$(ticks "$1")
-    echo $(((t1 - t0) * 100 / $(getconf CLK_TCK) / seconds))
+    awk -v d=$((t1 - t0)) -v hz="$(getconf CLK_TCK)" -v s="$seconds" \
+        'BEGIN { printf "%.1f\n", d * 100 / hz / s }'
 }
 
 # one run: "paused half_speed"
@@ -46,7 +47,7 @@ measure() {
 }
 
 median() {
-    sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+    sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
 }
 
 r=0
