@@ -607,12 +607,13 @@ void AudioStream::resume()
 
 bool AudioStream::set_loop_range(double in, double out)
 {
+	pthread_mutex_lock(&mutex);
 	int rate = span_rate > 0 ? span_rate : 44100;
 	if(!(in >= 0 && out >= 0) || frame_of(in, rate) == frame_of(out, rate)) {
+		pthread_mutex_unlock(&mutex);
 		fprintf(stderr, "cannot loop from %.3f s to %.3f s: the range has no length\n", in, out);
 		return false;
 	}
-	pthread_mutex_lock(&mutex);
 	range_on = true;
 	range_in = in;
 	range_out = out;
