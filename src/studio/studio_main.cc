@@ -149,12 +149,37 @@ static void grab()
 	studio->timeline.forget();
 }
 
+// The digit of Ctrl+digit: X turns Ctrl with 2 to 8 into the control characters of old
+// terminals (Ctrl+3 is Escape), 0 for other keys.
+static int ctrl_digit(unsigned char key)
+{
+	switch(key) {
+	case 0:
+		return 2;
+	case 27:
+		return 3;
+	case 28:
+	case 29:
+	case 30:
+	case 31:
+		return key - 24;
+	case 127:
+		return 8;
+	default:
+		return key >= '1' && key <= '9' ? key - '0' : 0;
+	}
+}
+
 static void transport_key(unsigned char key, int x, int y)
 {
 	Transport &tr = studio->transport;
+	int bookmark = glutGetModifiers() & GLUT_ACTIVE_CTRL ? ctrl_digit(key) : 0;
+	if(bookmark) {
+		tr.set_bookmark(bookmark);
+		return;
+	}
 	if(key >= '1' && key <= '9') {
-		bool ctrl = glutGetModifiers() & GLUT_ACTIVE_CTRL;
-		ctrl ? tr.set_bookmark(key - '0') : tr.go_to_bookmark(key - '0');
+		tr.go_to_bookmark(key - '0');
 		return;
 	}
 	switch(key) {

@@ -347,6 +347,12 @@ TEST_F(Studio, PausesAtTheEndAndJumpsBetweenEvents)
 	studio.keys("l c");
 	EXPECT_EQ(studio.wait_for("gourdfall-capture", 1),
 	          capture + " --from 29 --to 29.001 -o frame_0029000.mp4");
+	// Ctrl+3 reaches the studio as Escape does: a bookmark all the same, not the end
+	studio.keys("ctrl+3 Home 3 p");
+	EXPECT_EQ(studio.wait_for("grabbed", grabs++),
+	          "grabbed 0:29.000 (frame 1740) to grab_0029000.png");
+	studio.keys("4");
+	EXPECT_EQ(studio.wait_for("no bookmark", 0), "no bookmark 4: Ctrl+4 sets it at the cursor");
 	EXPECT_EQ(studio.quit(), 0) << studio.err();
 }
 
