@@ -132,6 +132,7 @@ AudioStream::AudioStream()
 	held = 0;
 	held_count = 0;
 	resume_at = 0;
+	unheard = true;
 }
 
 AudioStream::~AudioStream()
@@ -503,7 +504,8 @@ void AudioStream::respool(AudioStreamBuffer *fresh, AudioBlockOrigin *from, int 
 	AudioStreamBuffer *tail = new AudioStreamBuffer;
 	AudioBlockOrigin tail_from;
 	int tails = 0;
-	if(join_at < 0 && state == AL_PLAYING) {
+	// a source not heard yet stops in silence: it needs no fade
+	if(join_at < 0 && state == AL_PLAYING && !(unheard && offset == 0)) {
 		long fade = fade_frames(span_rate > 0 ? span_rate : 44100);
 		tails =
 		    copy_queued(offset, std::min(fade, (long)AUDIO_BUFFER_BYTES / 4), tail, &tail_from, 1);
@@ -540,12 +542,20 @@ void AudioStream::respool(AudioStreamBuffer *fresh, AudioBlockOrigin *from, int 
 	}
 	queue_head = 0;
 	queue_len = 0;
-	int b = 0;
+	int b = 0, queued = 0;
 	if(tails) load_and_queue(b++, tail, tail_from, false);
-	for(int i = 0; i < count && b < AUDIO_NUM_BUFFERS; i++)
-		load_and_queue(b++, &fresh[i], from[i], false);
+	for(; queued < count && b < AUDIO_NUM_BUFFERS; queued++)
+		load_and_queue(b++, &fresh[queued], from[queued], false);
 	if(queue_len > 0) alSourcePlay(alsrc);
+	// the new queue starts from silence unless it follows sound, faded or joined on
+	unheard = !tails && (state != AL_PLAYING || (unheard && offset == 0));
 	delete tail;
+	// what the fade left no buffer for is decoded again
+	if(queued < count && seek_decoder(from[queued].start)) {
+		span_start = from[queued].start;
+		span_frames = 0;
+		wrap_next = false;
+	}
 }
 
 double AudioStream::position_now()
@@ -702,6 +712,7 @@ int AudioStream::refill_played(int count, int *stale)
 			break;
 		}
 		forget_head();
+		unheard = false;
 		if(*stale > 0) --*stale; // the head of a stopped source's queue is a heard buffer
 		int bidx = find_buffer(buf_id, albuf);
 		assert(bidx != -1);
@@ -776,6 +787,7 @@ void AudioStream::poll_loop()
 	held_count = 0;
 	queue_head = 0;
 	queue_len = 0;
+	unheard = true;
 	// a paused stream is primed by its resume, from where it is then
 	AudioBlockOrigin from;
 	for(int i = 0; i < AUDIO_NUM_BUFFERS && !paused && decode(block, &from); i++)

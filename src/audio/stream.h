@@ -67,6 +67,7 @@ class AudioStream {
 	AudioBlockOrigin held_from[AUDIO_NUM_BUFFERS];
 	int held_count;
 	double resume_at; // seconds: where a paused stream goes on
+	bool unheard;     // nothing queued has been played since the queue was made
 
 	void poll_loop();
 	int refill_played(int count, int *stale);

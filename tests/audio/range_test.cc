@@ -177,7 +177,8 @@ TEST_F(StreamRange, WrapsOnTheSampleWithoutAStep)
 	}
 }
 
-// Pause, resume and a seek while playing: what is heard steps no more than the music.
+// Pause, resume, a seek while playing and a pause undone at once: what is heard steps no
+// more than the music.
 TEST_F(StreamRange, PauseResumeAndSeekFadeInsteadOfClicking)
 {
 	std::vector<float> file = decoded_left(sweep_file());
@@ -193,6 +194,9 @@ TEST_F(StreamRange, PauseResumeAndSeekFadeInsteadOfClicking)
 	stream.resume();
 	wait_heard(rate / 2);
 	ASSERT_TRUE(stream.seek(2.7));
+	wait_heard(rate / 2);
+	stream.pause(); // and at once again, before the pause's fade has played
+	stream.resume();
 	wait_heard(rate / 2);
 	stream.pause();
 	wait_heard(rate / 4);
