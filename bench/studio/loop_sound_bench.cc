@@ -175,10 +175,27 @@ static void measure(const std::string &studio, const SoundtrackPcm &pcm)
 		       largest_step(wav, left_at, back_at + 1));
 		at = probe;
 	}
-	const long near = rate / 50; // 20 ms either side
-	printf("  pause: largest step %.3f; resume: largest step %.3f\n",
-	       largest_step(wav, runs[0].end - near, runs[0].end + near),
-	       largest_step(wav, runs[1].start - near, runs[1].start + near));
+	// the last and first 6 ms of sound at the pause and the resume, with the step to or from
+	// silence, beside the music's own steps over the same 6 ms
+	const long near = rate * 6 / 1000;
+	long before = runs[0].end - rate / 5, after = runs[1].start + rate / 10;
+	long paused_at = soundtrack_frame_at(wav, before, pcm, 95 * rate + rate / 2, 5 * rate);
+	long resumed_at = soundtrack_frame_at(wav, after, pcm, 95 * rate + rate / 2, 5 * rate);
+	auto music_step = [&](long at) {
+		float worst = 0;
+		for(long f = std::max(at, 1L); f < at + near && f < pcm.frames(); f++) {
+			worst = std::max(worst, (float)std::fabs(pcm.samples[f * pcm.channels] -
+			                                         pcm.samples[(f - 1) * pcm.channels]) /
+			                            32768.0f);
+		}
+		return worst;
+	};
+	printf("  pause: largest step %.3f (the music's there %.3f); resume: largest step %.3f "
+	       "(the music's there %.3f)\n",
+	       largest_step(wav, runs[0].end - near, runs[0].end + 1),
+	       paused_at < 0 ? -1.0f : music_step(paused_at - before + runs[0].end - near),
+	       largest_step(wav, runs[1].start - 1, runs[1].start + near),
+	       resumed_at < 0 ? -1.0f : music_step(resumed_at - after + runs[1].start));
 }
 
 int main(int argc, char **argv)
