@@ -29,6 +29,7 @@ struct AudioBlockOrigin {
 	double start; // seconds into the file of its first frame
 	int frames;
 	int rate;
+	bool fading = false; // the fade-out before a cut: it counts as where the sound goes next
 };
 
 class AudioStream {
@@ -58,6 +59,19 @@ class AudioStream {
 	long span_frames;  // frames decoded since then
 	int span_rate;     // rate of the last block decoded, 0 before the first
 
+	// The loop range, the fades and the sound held over a pause; guarded by mutex too.
+	bool range_on;
+	double range_in, range_out; // seconds; in after out: the range runs across the file's end
+	bool wrap_next;             // the last block decoded ended at range_out
+	bool fade_in_next;          // the next block decoded starts a fade-in
+	long fade_in_left;          // frames of the next blocks still to fade in
+	AudioStreamBuffer *shadow;  // what each buffer holds, by buffer index, for the fades
+	AudioStreamBuffer *held;    // what the source had yet to play when it paused
+	AudioBlockOrigin held_from[AUDIO_NUM_BUFFERS];
+	int held_count;
+	double resume_at; // seconds: where a paused stream goes on
+	bool unheard;     // nothing queued has been played since the queue was made
+
 	void poll_loop();
 	int refill_played(int count, int *stale);
 	int played_if_stopped();
@@ -66,7 +80,18 @@ class AudioStream {
 	bool next_block(AudioStreamBuffer *buf, AudioBlockOrigin *from);
 	void load_and_queue(int bidx, const AudioStreamBuffer *buf, const AudioBlockOrigin &from,
 	                    bool in_cycle);
-	void refill_from_seek();
+	int decode_ahead(AudioStreamBuffer *ahead, AudioBlockOrigin *from, int most);
+	long heard_offset();
+	double time_at_offset(long offset) const;
+	double position_now();
+	void respool(AudioStreamBuffer *fresh, AudioBlockOrigin *from, int count, long join_at,
+	             bool keep_rest);
+	int copy_queued(long offset, long most, AudioStreamBuffer *out, AudioBlockOrigin *from,
+	                int blocks) const;
+	void fade_in(AudioStreamBuffer *buf);
+	void move_decoder(double seconds);
+	void wrap_to_range();
+	void rejoin_range();
 	void wrap_around();
 	bool queue(int bidx, const AudioBlockOrigin &from);
 	void forget_head();
@@ -110,6 +135,19 @@ class AudioStream {
 	void pause();
 	void resume();
 	bool is_paused();
+
+	// A loop range: once the sound reaches `out` it goes on from `in`, on the sample, inside
+	// the stream, whatever the caller is doing; with `in` after `out` the range runs across
+	// the file's end (for a looping stream). Played from outside, the sound plays into it.
+	// Set or cleared while playing, it takes effect at once. False, with a message, for a
+	// range of no length. Needs a decoder that can seek.
+	bool set_loop_range(double in, double out);
+	void clear_loop_range();
+	bool get_loop_range(double *in, double *out);
+
+	// Pause, resume, seeks and the range's wrap fade the sound out and in over this long,
+	// so that none of them clicks.
+	static constexpr double fade_sec = 0.003;
 
   protected:
 	// Decoder hooks, after the other virtual calls so that their slots stay where they were.

@@ -86,7 +86,7 @@ void EditSession::follow(Transport &transport, TimelineFollower &follower, doubl
 		dsys_demo *fresh = timeline_of(editor.doc());
 		if(fresh) {
 			install_timeline(fresh);
-			transport.set_timeline(dsys_duration(demo), timeline_events(demo));
+			transport.timeline_changed(dsys_duration(demo), timeline_events(demo));
 			follower.forget();
 		}
 		shown = editor.version();

@@ -2,6 +2,7 @@
 #include "studio_grab.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -18,6 +19,14 @@ std::string grab_file_name(unsigned int msec)
 	char name[32];
 	snprintf(name, sizeof name, "grab_%07u.png", msec);
 	return name;
+}
+
+std::string frame_text(unsigned int msec)
+{
+	long k = (long)std::llround(msec * 60.0 / 1000.0);
+	if(std::llround(k * 1000.0 / 60.0) == (long long)msec) return "frame " + std::to_string(k);
+	long before = (long)(msec * 60 / 1000);
+	return "between frames " + std::to_string(before) + " and " + std::to_string(before + 1);
 }
 
 bool grab_frame(unsigned int msec, const std::string &fname, std::string *error)

@@ -12,6 +12,9 @@
 #include <sstream>
 #include <string>
 
+#include <malloc.h>
+#include <unistd.h>
+
 #include <GL/glew.h>
 #include <GL/freeglut.h>
 
@@ -54,6 +57,9 @@ struct Studio {
 	FileWatch watch;
 	ShowReloader reloader;
 	EditSession editing;
+	std::string capture = "scripts/capture.sh"; // the capture program `c` names
+	bool script_changed = false;                // the first frame since has yet to be drawn
+	int said = 0;                               // the transport's messages printed
 	bool ui = true;
 	int width = 1280, height = 720;
 	double frame_msec = 0;
@@ -61,16 +67,40 @@ struct Studio {
 };
 static Studio *studio;
 
-static void apply_saves()
+// Nothing is drawn while nothing changes: the show is redrawn on every event, and on
+// and on only while it plays.
+static void redraw()
 {
+	glutIdleFunc(studio->transport.playing() ? idle : nullptr);
+	glutPostRedisplay();
+}
+
+// The transport's messages go to the terminal as they come; the overlay shows the last.
+static void print_message()
+{
+	const TransportState &ui = studio->transport.state();
+	if(ui.message_serial != studio->said) printf("%s\n", ui.message.c_str());
+	studio->said = ui.message_serial;
+}
+
+static const int watch_msec = 50;
+
+static void apply_saves(int)
+{
+	bool changed = false;
 	for(const std::string &file : studio->watch.saved()) {
 		if(file == EditSession::script_path && !studio->editing.reload_wanted()) continue;
-		if(studio->reloader.reload(file) == ShowReloader::SCRIPT) {
-			studio->transport.set_timeline(dsys_duration(demo), timeline_events(demo));
+		ShowReloader::Result res = studio->reloader.reload(file);
+		if(res == ShowReloader::SCRIPT) {
+			studio->transport.timeline_changed(dsys_duration(demo), timeline_events(demo));
 			studio->timeline.forget();
 			studio->editing.reloaded();
+			studio->script_changed = true;
 		}
+		changed |= res != ShowReloader::UNCHANGED;
 	}
+	if(changed) redraw();
+	glutTimerFunc(watch_msec, apply_saves, 0);
 }
 
 static void measure_frame()
@@ -84,12 +114,11 @@ static void measure_frame()
 
 static void studio_display()
 {
-	apply_saves();
 	Transport &tr = studio->transport;
 	EditSession &ed = studio->editing;
 	ed.follow(tr, studio->timeline, glutGet(GLUT_ELAPSED_TIME) / 1000.0);
 	tr.update();
-	float sec = (float)tr.position();
+	float sec = (float)tr.shown_position();
 	studio->timeline.follow(demo, sec, tr.playing());
 	draw_moment(sec);
 	if(studio->ui) {
@@ -106,6 +135,13 @@ static void studio_display()
 	glutSwapBuffers();
 	assert(glGetError() == GL_NO_ERROR);
 	measure_frame();
+	if(!tr.playing()) glutIdleFunc(nullptr); // it paused at the end
+	// once a frame has drawn the new script, what the old one took is free
+	if(studio->script_changed && trim_heap()) {
+		struct mallinfo2 heap = mallinfo2();
+		printf("gave back free memory; heap %zu kB in use\n", (heap.uordblks + heap.hblkhd) / 1024);
+	}
+	studio->script_changed = false;
 }
 
 static void studio_reshape(int w, int h)
@@ -119,15 +155,15 @@ static void studio_reshape(int w, int h)
 static void grab()
 {
 	// the moment on the screen, which the key was pressed at, not the one heard since
-	double sec = studio->transport.position();
+	double sec = studio->transport.shown_position();
 	unsigned int msec = (unsigned int)std::llround(sec * 1000.0);
 	// the timeline at the capture's frame time, then back at the transport's
 	studio->timeline.forget();
 	studio->timeline.follow(demo, (float)msec / 1000.0f, false);
 	std::string name = grab_file_name(msec), error;
 	if(grab_frame(msec, name, &error)) {
-		printf("grabbed %s (frame %ld) to %s\n", show_time_text(sec).c_str(),
-		       show_frame_number(sec), name.c_str());
+		printf("grabbed %s (%s) to %s\n", show_time_text(msec / 1000.0).c_str(),
+		       frame_text(msec).c_str(), name.c_str());
 	} else {
 		fail("grab failed: " + error, 0);
 	}
@@ -157,12 +193,44 @@ static void cursor_moved(double before)
 	if(now != before) studio->editing.editor.cursor_moved(now * 1000);
 }
 
-static void studio_keyb(unsigned char key, int x, int y)
+// The digit of Ctrl+digit: X turns Ctrl with 2 to 8 into the control characters of old
+// terminals (Ctrl+3 is Escape), 0 for other keys.
+static int ctrl_digit(unsigned char key)
+{
+	switch(key) {
+	case 0:
+		return 2;
+	case 27:
+		return 3;
+	case 28:
+	case 29:
+	case 30:
+	case 31:
+		return key - 24;
+	case 127:
+		return 8;
+	default:
+		return key >= '1' && key <= '9' ? key - '0' : 0;
+	}
+}
+
+static void transport_key(unsigned char key, int x, int y)
 {
 	if(studio_ui::keyboard(key, true) && studio->ui) return;
-	if(editor_took(key, 0)) return;
 	Transport &tr = studio->transport;
 	double before = tr.position();
+	// before the editor: Ctrl+3 arrives as Escape, Ctrl+8 as Delete
+	int bookmark = glutGetModifiers() & GLUT_ACTIVE_CTRL ? ctrl_digit(key) : 0;
+	if(bookmark) {
+		tr.set_bookmark(bookmark);
+		return;
+	}
+	if(editor_took(key, 0)) return;
+	if(key >= '1' && key <= '9') {
+		tr.go_to_bookmark(key - '0');
+		cursor_moved(before);
+		return;
+	}
 	switch(key) {
 	case ' ':
 		tr.toggle();
@@ -182,6 +250,19 @@ static void studio_keyb(unsigned char key, int x, int y)
 	case 'l':
 		tr.toggle_loop();
 		break;
+	case 'i':
+		tr.set_loop_in();
+		break;
+	case 'o':
+		tr.set_loop_out();
+		break;
+	case '-':
+		tr.slower();
+		break;
+	case '=':
+	case '+':
+		tr.faster();
+		break;
 	case '\t':
 		studio->ui = !studio->ui;
 		break;
@@ -189,7 +270,7 @@ static void studio_keyb(unsigned char key, int x, int y)
 		grab();
 		break;
 	case 'c':
-		printf("%s\n", capture_command(tr).c_str());
+		printf("%s\n", capture_command(tr, studio->capture).c_str());
 		break;
 	case 27:
 		// unsaved edits: only a second Escape quits
@@ -206,9 +287,17 @@ static void studio_keyb(unsigned char key, int x, int y)
 static void studio_keyb_up(unsigned char key, int, int)
 {
 	studio_ui::keyboard(key, false);
+	redraw();
 }
 
-static void studio_special(int key, int, int)
+static void studio_keyb(unsigned char key, int x, int y)
+{
+	transport_key(key, x, y);
+	print_message();
+	redraw();
+}
+
+static void special_key(int key)
 {
 	if(studio_ui::special(key, true) && studio->ui) return;
 	if(editor_took(0, key)) return;
@@ -231,22 +320,46 @@ static void studio_special(int key, int, int)
 	cursor_moved(before);
 }
 
+static void studio_special(int key, int, int)
+{
+	special_key(key);
+	print_message();
+	redraw();
+}
+
 static void studio_special_up(int key, int, int)
 {
 	studio_ui::special(key, false);
+	redraw();
 }
 
-// The mouse is the UI's over its panels, the show's camera's elsewhere.
+// The mouse is the UI's over its panels, the show's camera's elsewhere. Every event is
+// drawn: paused, nothing else redraws.
 static void studio_mouse(int button, int state, int x, int y)
 {
-	if(studio_ui::mouse(button, state, x, y) && studio->ui && state == GLUT_DOWN) return;
-	mouse(button, state, x, y);
+	if(!(studio_ui::mouse(button, state, x, y) && studio->ui && state == GLUT_DOWN)) {
+		mouse(button, state, x, y);
+	}
+	redraw();
 }
 
 static void studio_motion(int x, int y)
 {
 	studio_ui::motion(x, y);
 	motion(x, y);
+	redraw();
+}
+
+static void studio_passive_motion(int x, int y)
+{
+	studio_ui::motion(x, y);
+	redraw();
+}
+
+static void studio_wheel(int wheel, int direction, int x, int y)
+{
+	studio_ui::wheel(wheel, direction, x, y);
+	redraw();
 }
 
 // --tempo: the beat grid's tempo, from the script's comment or the soundtrack.
@@ -317,6 +430,9 @@ int main(int argc, char **argv)
 	}
 	studio_ui::init();
 	studio_ui::reshape(1280, 720);
+	char exe[4096];
+	ssize_t len = readlink("/proc/self/exe", exe, sizeof exe - 1);
+	if(len > 0) studio->capture = capture_program(std::string(exe, len));
 	if(!studio->watch.watch(reloadable_files(), &error)) {
 		fail(error + "; saved files will not be reloaded", 0);
 	}
@@ -324,7 +440,8 @@ int main(int argc, char **argv)
 	if(!opt.paused) studio->transport.play();
 
 	glutDisplayFunc(studio_display);
-	glutIdleFunc(idle);
+	redraw();
+	glutTimerFunc(watch_msec, apply_saves, 0);
 	glutReshapeFunc(studio_reshape);
 	glutKeyboardFunc(studio_keyb);
 	glutKeyboardUpFunc(studio_keyb_up);
@@ -332,8 +449,8 @@ int main(int argc, char **argv)
 	glutSpecialUpFunc(studio_special_up);
 	glutMouseFunc(studio_mouse);
 	glutMotionFunc(studio_motion);
-	glutPassiveMotionFunc(studio_ui::motion);
-	glutMouseWheelFunc(studio_ui::wheel);
+	glutPassiveMotionFunc(studio_passive_motion);
+	glutMouseWheelFunc(studio_wheel);
 	glutMainLoop();
 	return 0;
 }

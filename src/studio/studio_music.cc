@@ -25,3 +25,18 @@ void SoundtrackSound::resume()
 {
 	stream->resume();
 }
+
+void SoundtrackSound::loop_range(double in, double out)
+{
+	stream->set_loop_range(in, out);
+}
+
+void SoundtrackSound::no_loop()
+{
+	stream->clear_loop_range();
+}
+
+void SoundtrackSound::speed(double factor)
+{
+	stream->set_pitch((float)factor);
+}

@@ -1,5 +1,5 @@
 // The soundtrack as the transport's sound: its playing position as heard, which the
-// stream takes from the OpenAL source, and its seek and pause.
+// stream takes from the OpenAL source, its seek and pause, its loop range and its pitch.
 #ifndef STUDIO_MUSIC_H_
 #define STUDIO_MUSIC_H_
 
@@ -14,6 +14,9 @@ class SoundtrackSound : public TransportSound {
 	void seek(double sec) override;
 	void pause() override;
 	void resume() override;
+	void loop_range(double in, double out) override;
+	void no_loop() override;
+	void speed(double factor) override;
 
   private:
 	AudioStream *stream;

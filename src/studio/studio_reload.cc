@@ -20,6 +20,8 @@
 #include "sdr.h"
 #include "show_files.h"
 
+static const size_t trim_above = 8u << 20; // bytes free on the heap worth giving back
+
 const std::vector<std::string> &reloadable_files()
 {
 	static const std::vector<std::string> files = {show_script_file, show_vertex_shader_file,
@@ -125,6 +127,7 @@ ShowReloader::Result ShowReloader::reload(const std::string &file)
 	GlObjectCount n = count_gl_objects();
 	// what the driver holds for textures and programs is on this heap too
 	struct mallinfo2 heap = mallinfo2();
+
 	printf("reloaded %s; GL holds %d programs, %d shaders, %d textures; heap %zu kB in use\n",
 	       file.c_str(), n.programs, n.shaders, n.textures, (heap.uordblks + heap.hblkhd) / 1024);
 	return file == show_script_file ? SCRIPT : PICTURE;
@@ -144,6 +147,13 @@ std::vector<std::string> ShowReloader::errors() const
 		list.push_back(failures.at(part));
 	}
 	return list;
+}
+
+bool trim_heap()
+{
+	if(mallinfo2().fordblks <= trim_above) return false;
+	malloc_trim(0);
+	return true;
 }
 
 GlObjectCount count_gl_objects()

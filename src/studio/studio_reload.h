@@ -27,6 +27,10 @@ class ShowReloader {
 	void note(const std::string &part, const std::string &reason);
 };
 
+// Gives the heap's free memory back to the system when there is much of it: what a huge
+// script and the frames that drew it used stays with the process otherwise. True if it did.
+bool trim_heap();
+
 // How many GL programs, shaders and textures exist, by probing names: a check that
 // reloading leaks none.
 struct GlObjectCount {

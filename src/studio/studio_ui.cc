@@ -15,6 +15,7 @@
 #include "demo_uniforms.h"
 #include "dsys.h"
 #include "studio_edit.h"
+#include "studio_grab.h"
 #include "studio_show_time.h"
 #include "studio_timeline_layout.h"
 #include "studio_transport.h"
@@ -246,7 +247,7 @@ static void timeline_panel(StudioUiView &view)
 	bool hovered = ImGui::IsItemHovered();
 	ImDrawList *draw = ImGui::GetWindowDrawList();
 
-	double duration_ms = tr.duration() * 1000, cursor_ms = tr.position() * 1000;
+	double duration_ms = tr.duration() * 1000, cursor_ms = tr.shown_position() * 1000;
 	if(hovered && io.MouseWheel != 0) {
 		span_sec =
 		    std::clamp(span_sec * std::pow(0.8, io.MouseWheel), 0.5, std::max(1.0, tr.duration()));
@@ -388,9 +389,17 @@ static void transport_panel(StudioUiView &view)
 	ImGui::Begin("studio", nullptr,
 	             ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
 	                 ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove);
-	double sec = tr.position();
-	ImGui::Text("%s  frame %ld  %s%s", show_time_text(sec).c_str(), show_frame_number(sec),
-	            tr.playing() ? "playing" : "paused", tr.looping() ? "  loop" : "");
+	double sec = tr.shown_position();
+	const TransportState &state = tr.state();
+	std::string loop = tr.looping() ? "  looping " + show_time_text(tr.loop_start()) + "-" +
+	                                      show_time_text(tr.loop_end())
+	                                : "";
+	std::string speed = state.speed < 1 ? "  speed " + speed_text(state.speed) : "";
+	ImGui::Text("%s  %s  %s%s%s%s", show_time_text(sec).c_str(),
+	            frame_text((unsigned int)std::llround(sec * 1000.0)).c_str(),
+	            tr.playing() ? "playing" : "paused", loop.c_str(), speed.c_str(),
+	            state.empty_timeline ? "  empty script" : "");
+	if(!state.message.empty()) ImGui::TextUnformatted(state.message.c_str());
 	ImGui::Text("frame time %.1f ms   %s", view.frame_msec, view.tempo.c_str());
 	if(ed.unsaved()) ImGui::TextColored(ImColor(warn_colour), "* unsaved edits (Ctrl+S saves)");
 	if(ed.conflict()) {

@@ -26,6 +26,10 @@ static const long file_frames = 4 * rate;
 static const float floor_level = 0.01f;
 static const long window = 1024;
 static const long mixing_step = 1024; // frames OpenAL Soft mixes at a time with its defaults
+// a cut fades the sound out, then the new sound in, over 3 ms each: the sound follows the
+// file exactly from this far past the cut; a pause's fade sounds on past the frame it holds
+static const long fade = 132;
+static const long splice = 3 * fade;
 
 // The left channel of the whole file, decoded without the stream under test.
 static std::vector<float> decode_left(const std::string &path)
@@ -167,7 +171,7 @@ TEST_F(Transport, SeekPlaysOnFromThePlaceAskedAtOnce)
 	    // plays out while the seek comes
 	    {"once past the end, playing out", AUDIO_PLAYMODE_ONCE, 3.75, 150, 1.0, false},
 	    {"while paused", AUDIO_PLAYMODE_LOOP, 0, 400, 2.0, true},
-	    {"within a block of the end, looping", AUDIO_PLAYMODE_LOOP, 0, 300, 3.99, false},
+	    {"within a block of the end, looping", AUDIO_PLAYMODE_LOOP, 0, 300, 3.98, false},
 	};
 	std::vector<float> file = decode_left(noise_file());
 	ASSERT_EQ((long)file.size(), file_frames);
@@ -211,15 +215,17 @@ TEST_F(Transport, SeekPlaysOnFromThePlaceAskedAtOnce)
 		    locate(out, start, file, start_frame - 2 * frame_60, start_frame + 2 * frame_60);
 		EXPECT_NEAR(from, start_frame, frame_60) << "the first sound comes from the start asked";
 		long lag = from - start;
-		long cut = follow(out, start, file, &lag);
+		long cut = follow(out, start + splice, file, &lag);
 		// the seek took effect at once: at the frame position() told just before, or a mixing
 		// step later if the mixer ran between the two calls; not a queue's length later
 		EXPECT_GE(cut + lag, before * rate - frame_60);
 		EXPECT_LE(cut + lag, before * rate + mixing_step + frame_60);
 
-		long resumed = first_sound(out, cut);
+		long resumed = first_sound(out, cut + (c.while_paused ? splice : 0));
 		long target_frame = lrint(c.target * rate);
-		long after = locate(out, resumed, file, target_frame - rate / 2, target_frame + rate / 2);
+		long after =
+		    locate(out, resumed + splice, file, target_frame - rate / 2, target_frame + rate / 2) -
+		    splice;
 		EXPECT_NEAR(after, target_frame, frame_60) << "the sound after the seek comes from there";
 		if(!c.while_paused) {
 			EXPECT_LT(resumed - cut, 8) << "the seek leaves no gap";
@@ -227,7 +233,7 @@ TEST_F(Transport, SeekPlaysOnFromThePlaceAskedAtOnce)
 
 		long last = last_sound(out);
 		lag = after - resumed;
-		long run = follow(out, resumed, file, &lag);
+		long run = follow(out, resumed + splice, file, &lag);
 		std::string rest;
 		long wraps = count_wraps(out_text, &rest);
 		if(c.mode == AUDIO_PLAYMODE_LOOP && c.target > 3.5) {
@@ -242,7 +248,9 @@ TEST_F(Transport, SeekPlaysOnFromThePlaceAskedAtOnce)
 		} else {
 			EXPECT_EQ(wraps, 0);
 		}
-		EXPECT_NEAR(run, last + 1, 8) << "the rest follows the file to the end";
+		// the rest follows the file into the pause's fade, and the fade is the last sound
+		EXPECT_GE(run, last + 1 - fade - 8);
+		EXPECT_LE(run, last + 1);
 		EXPECT_NEAR(end * rate, last + 1 + lag, frame_60) << "position() at the pause";
 		EXPECT_EQ(rest, "waiting for the music thread to stop\n");
 	}
@@ -342,17 +350,21 @@ TEST_F(Transport, PauseIsSilentAndResumesWhereItHeld)
 		} else {
 			EXPECT_EQ(locate(out, start, file, 0, frame_60), 0);
 			long lag = -start;
-			long cut = follow(out, start, file, &lag);
+			long cut = follow(out, start + splice, file, &lag);
 			EXPECT_NEAR(held * rate, cut + lag, frame_60) << "position() told the frame held";
-			resumed = first_sound(out, cut);
+			resumed = first_sound(out, cut + splice);
 			EXPECT_NEAR(resumed - cut, 0.5 * rate, 0.15 * rate) << "silent while paused";
 		}
 		long held_frame = lrint(held * rate);
-		long from = locate(out, resumed, file, held_frame - frame_60, held_frame + frame_60);
+		long from = locate(out, resumed + splice, file, held_frame - frame_60 + splice,
+		                   held_frame + frame_60 + splice) -
+		            splice;
 		EXPECT_NEAR(from, held_frame, 8) << "resumed from the frame it held";
 		long last = last_sound(out);
 		long lag = from - resumed;
-		EXPECT_NEAR(follow(out, resumed, file, &lag), last + 1, 8);
+		long run = follow(out, resumed + splice, file, &lag);
+		EXPECT_GE(run, last + 1 - fade - 8);
+		EXPECT_LE(run, last + 1);
 		EXPECT_NEAR(end * rate, last + 1 + lag, frame_60);
 	}
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <thread>
 
 #include "capture/capture_run.h"
@@ -19,6 +20,9 @@ namespace {
 
 const int rate = 44100;
 const long frame_samples = rate / 60; // one picture frame of sound: 735 sample frames
+// a seek fades the sound out, then in again, over 3 ms each: past this, it is the
+// soundtrack's sample for sample
+const long splice = 3 * 132;
 const int window_w = 1280, window_h = 720, panel_h = 200; // the UI's timeline panel
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -294,13 +298,13 @@ TEST_F(Studio, SeeksMoveThePictureAndTheSoundTogether)
 	// the sound is the soundtrack's from 10 s until the second seek, then goes on from the
 	// second seek's position
 	long shift = origin - runs[0].start;
-	long switched = first_departure(wav, runs[0].start, runs[0].end, pcm, shift);
+	long switched = first_departure(wav, runs[0].start + splice, runs[0].end, pcm, shift);
 	ASSERT_LT(switched, runs[0].end - rate / 2) << "no seek heard";
 	long second_at = second_msec * rate / 1000;
 	long after = soundtrack_frame_at(wav, switched + rate / 5, pcm, second_at + rate / 5, rate);
 	ASSERT_GT(after, 0);
 	long second_shift = after - (switched + rate / 5);
-	EXPECT_GE(first_departure(wav, switched, switched + rate / 5, pcm, second_shift),
+	EXPECT_GE(first_departure(wav, switched + splice, switched + rate / 5, pcm, second_shift),
 	          switched + rate / 5)
 	    << "the second stretch is the soundtrack's from where it starts";
 	// the grab comes a key later than the seek (xdotool's 30 ms between keys), and the seek
@@ -368,9 +372,19 @@ TEST_F(Studio, PausesAtTheEndAndJumpsBetweenEvents)
 		EXPECT_EQ(studio.wait_for("grabbed", grabs++), step.line) << step.keys;
 	}
 	studio.keys("Left l c"); // 29 s, inside ramp0
-	EXPECT_EQ(studio.wait_for("gourdfall-capture", 0), "gourdfall-capture --from 10 --to 30");
+	// run from a folder outside the build, the capture is named by its whole path
+	const std::string capture = fs::weakly_canonical(CAPTURE_BIN).string();
+	EXPECT_EQ(studio.wait_for("gourdfall-capture", 0),
+	          capture + " --from 10 --to 30 -o loop_0010000-0030000.mp4");
 	studio.keys("l c");
-	EXPECT_EQ(studio.wait_for("gourdfall-capture", 1), "gourdfall-capture");
+	EXPECT_EQ(studio.wait_for("gourdfall-capture", 1),
+	          capture + " --from 29 --to 29.001 -o frame_0029000.mp4");
+	// Ctrl+3 reaches the studio as Escape does: a bookmark all the same, not the end
+	studio.keys("ctrl+3 Home 3 p");
+	EXPECT_EQ(studio.wait_for("grabbed", grabs++),
+	          "grabbed 0:29.000 (frame 1740) to grab_0029000.png");
+	studio.keys("4");
+	EXPECT_EQ(studio.wait_for("no bookmark", 0), "no bookmark 4: Ctrl+4 sets it at the cursor");
 	EXPECT_EQ(studio.quit(), 0) << studio.err();
 }
 
@@ -472,6 +486,44 @@ TEST_F(Studio, SavedFilesAreReloadedAndBrokenOnesKeepTheLastGood)
 		expect_same_frame(regrassed, captured(dir, "20.1", "20.11").at(0), "new grass");
 		EXPECT_EQ(studio.quit(), 0) << studio.err();
 	}
+}
+
+// A script saved in place in two parts, 50 ms apart, is loaded once, whole; a script that
+// is shorter for a while, then whole again, is drawn within its length but keeps the
+// playhead and the loop, which come back with the events.
+TEST_F(Studio, ScriptSavesNeverMoveThePlayheadOrTheLoop)
+{
+	fs::path dir = make_studio_dir("studio_script_saves");
+	StudioSession studio(dir, {"-w", "--at", "55"});
+	ASSERT_TRUE(studio.ready()) << studio.err();
+	studio.keys("l");
+	const std::string script = read_text(dir / "data/demo.script");
+	const std::string shorter = script.substr(0, script.find("40000 break"));
+	const std::string loop = " --from 50 --to 65 -o loop_0050000-0065000.mp4";
+
+	std::ofstream(dir / "data/demo.script", std::ios::trunc) << shorter;
+	sleep_ms(50); // the editor between its two writes
+	std::ofstream(dir / "data/demo.script", std::ios::trunc) << script;
+	ASSERT_FALSE(studio.wait_for("reloaded data/demo.script", 0).empty()) << studio.err();
+	studio.keys("p c");
+	EXPECT_EQ(studio.wait_for("grabbed", 0), "grabbed 0:55.000 (frame 3300) to grab_0055000.png");
+	EXPECT_NE(studio.wait_for("gourdfall-capture", 0).find(loop), std::string::npos);
+
+	save_by_rename(dir / "data/demo.script", shorter); // 30 s long
+	ASSERT_FALSE(studio.wait_for("reloaded data/demo.script", 1).empty()) << studio.err();
+	studio.keys("p c");
+	EXPECT_EQ(studio.wait_for("grabbed", 1), "grabbed 0:30.000 (frame 1800) to grab_0030000.png")
+	    << "drawn within the shorter show";
+	EXPECT_NE(studio.wait_for("gourdfall-capture", 1).find(loop), std::string::npos);
+
+	save_by_rename(dir / "data/demo.script", script);
+	ASSERT_FALSE(studio.wait_for("reloaded data/demo.script", 2).empty()) << studio.err();
+	studio.keys("p");
+	EXPECT_EQ(studio.wait_for("grabbed", 2), "grabbed 0:55.000 (frame 3300) to grab_0055000.png");
+	EXPECT_EQ(studio.out().find("reloaded data/demo.script", 0),
+	          studio.out().rfind("reloaded data/demo.script", studio.out().find("grabbed")))
+	    << "the save in two parts was loaded once";
+	EXPECT_EQ(studio.quit(), 0) << studio.err();
 }
 
 // A hundred saves in a row, of every kind: the GL objects and the resident memory stay flat.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dsys/script_source.h"
+#include "studio_grab.h"
 #include "studio_handoff.h"
 #include "studio_timeline.h"
 #include "studio_transport.h"
@@ -18,6 +19,8 @@ struct StillSound : TransportSound {
 	double at = 0;
 	bool paused = false;
 	std::vector<double> seeks;
+	bool looping = false;
+	double in = 0, out = 0, factor = 1;
 
 	double heard() override { return at; }
 	void seek(double sec) override
@@ -27,6 +30,14 @@ struct StillSound : TransportSound {
 	}
 	void pause() override { paused = true; }
 	void resume() override { paused = false; }
+	void loop_range(double t0, double t1) override
+	{
+		looping = true;
+		in = t0;
+		out = t1;
+	}
+	void no_loop() override { looping = false; }
+	void speed(double f) override { factor = f; }
 };
 
 // The show's layout: steps at 0, 30, 40, 65, 85, 95; ramps 10-30, 50-65, 75-85, 100-108.
@@ -105,12 +116,94 @@ TEST(Transport, LoopsTheEventUnderTheCursorOrTheStretchBetweenStarts)
 		ASSERT_TRUE(s.tr.looping()) << c.at;
 		EXPECT_DOUBLE_EQ(s.tr.loop_start(), c.t0) << c.at;
 		EXPECT_DOUBLE_EQ(s.tr.loop_end(), c.t1) << c.at;
-		std::string expected = "gourdfall-capture --from " + std::to_string((int)c.t0) + " --to " +
-		                       std::to_string((int)c.t1);
-		EXPECT_EQ(capture_command(s.tr), expected);
+		EXPECT_TRUE(s.sound.looping) << "the sound is told the range: it wraps by itself";
+		EXPECT_EQ(s.sound.in, c.t0);
+		EXPECT_EQ(s.sound.out, c.t1);
 		s.tr.toggle_loop();
 		EXPECT_FALSE(s.tr.looping());
-		EXPECT_EQ(capture_command(s.tr), "gourdfall-capture");
+		EXPECT_FALSE(s.sound.looping);
+	}
+}
+
+// i and o in either order, l off and on again; no length is refused, the loop kept.
+TEST(Transport, SetsARangeAtTheCursorAndRefusesOneOfNoLength)
+{
+	Show s;
+	s.tr.seek(20.5);
+	s.tr.set_loop_out();
+	EXPECT_FALSE(s.tr.looping()) << "one end alone is no range";
+	s.tr.seek(12.25);
+	s.tr.set_loop_in();
+	ASSERT_TRUE(s.tr.looping());
+	EXPECT_EQ(s.sound.in, 12.25);
+	EXPECT_EQ(s.sound.out, 20.5);
+	s.tr.toggle_loop();
+	EXPECT_FALSE(s.sound.looping);
+	s.tr.seek(15); // inside the range set: l brings it back, not ramp0's 10-30
+	s.tr.toggle_loop();
+	EXPECT_EQ(s.sound.in, 12.25);
+	EXPECT_EQ(s.sound.out, 20.5);
+
+	int before = s.tr.state().message_serial;
+	s.tr.seek(12.25);
+	s.tr.set_loop_out(); // in = out
+	EXPECT_GT(s.tr.state().message_serial, before);
+	EXPECT_EQ(s.tr.state().message, "a loop from 12.250 s to 12.250 s has no length: refused");
+	EXPECT_TRUE(s.tr.looping());
+	EXPECT_EQ(s.sound.in, 12.25);
+	EXPECT_EQ(s.sound.out, 20.5);
+}
+
+// The capture command for a loop, a paused moment (on or off the frame grid) and the whole
+// show, each runnable as printed.
+TEST(Transport, CaptureCommandNamesTheLoopOrTheMomentWithAnOutput)
+{
+	Show s;
+	const std::string prog = "build/src/capture/gourdfall-capture";
+	s.tr.seek(23.456);
+	EXPECT_EQ(capture_command(s.tr, prog),
+	          prog + " --from 23.456 --to 23.457 -o frame_0023456.mp4");
+	s.tr.seek(25);
+	s.tr.toggle_loop();
+	EXPECT_EQ(capture_command(s.tr, prog), prog + " --from 10 --to 30 -o loop_0010000-0030000.mp4");
+	s.tr.toggle_loop();
+	s.tr.play();
+	s.sound.at = 25;
+	EXPECT_EQ(capture_command(s.tr, prog), prog + " -o gourdfall.mp4");
+	const struct {
+		unsigned int msec;
+		const char *text;
+	} grid[] = {{20050, "frame 1203"},
+	            {20033, "frame 1202"}, // 1202 / 60 s = 20.0333...
+	            {23456, "between frames 1407 and 1408"},
+	            {0, "frame 0"},
+	            {17, "frame 1"},
+	            {16, "between frames 0 and 1"}};
+	for(const auto &g : grid)
+		EXPECT_EQ(frame_text(g.msec), g.text) << g.msec;
+}
+
+TEST(Transport, BookmarksAndSpeeds)
+{
+	Show s;
+	s.tr.seek(42.5);
+	s.tr.set_bookmark(3);
+	s.tr.seek(7);
+	s.tr.go_to_bookmark(3);
+	EXPECT_EQ(s.tr.position(), 42.5);
+	EXPECT_EQ(s.sound.at, 42.5);
+	s.tr.go_to_bookmark(4);
+	EXPECT_EQ(s.tr.state().message, "no bookmark 4: Ctrl+4 sets it at the cursor");
+	EXPECT_EQ(s.tr.position(), 42.5);
+
+	const struct {
+		bool faster;
+		double speed;
+	} presses[] = {{false, 0.5}, {false, 0.25}, {false, 0.25}, {true, 0.5}, {true, 1}, {true, 1}};
+	for(const auto &p : presses) {
+		p.faster ? s.tr.faster() : s.tr.slower();
+		EXPECT_EQ(s.tr.state().speed, p.speed);
+		EXPECT_EQ(s.sound.factor, p.speed) << "the music follows";
 	}
 }
 
@@ -145,16 +238,17 @@ TEST(Transport, FollowsTheSoundWhilePlaying)
 	EXPECT_DOUBLE_EQ(s.tr.position(), 21.5);
 }
 
-TEST(Transport, WrapsALoopAndPausesAtTheEnd)
+TEST(Transport, FollowsALoopsWrapAndPausesAtTheEnd)
 {
 	Show s;
 	s.tr.seek(25);
 	s.tr.toggle_loop(); // ramp0, 10 to 30
 	s.tr.play();
-	s.sound.at = 30.01;
+	size_t seeks = s.sound.seeks.size();
+	s.sound.at = 10.01; // the sound wrapped by itself
 	s.tr.update();
-	EXPECT_DOUBLE_EQ(s.tr.position(), 10);
-	EXPECT_DOUBLE_EQ(s.sound.seeks.back(), 10);
+	EXPECT_DOUBLE_EQ(s.tr.position(), 10.01) << "the picture follows the sound";
+	EXPECT_EQ(s.sound.seeks.size(), seeks) << "and leaves it alone";
 	EXPECT_TRUE(s.tr.playing());
 
 	const double heard_at_end[] = {108.02, 0.05}; // past the end; wrapped to the start
@@ -173,20 +267,42 @@ TEST(Transport, WrapsALoopAndPausesAtTheEnd)
 	}
 }
 
-TEST(Transport, ANewScriptKeepsThePositionWithinItsLength)
+// A save in two halves, an empty save, then the whole with ramp1 moved: the position and
+// the loop stay through them, and the loop made from ramp1 moves with it.
+TEST(Transport, ANewScriptNeverMovesThePlayheadAndTheLoopFollowsItsEvent)
 {
 	Show s;
-	s.tr.seek(104);
-	s.tr.toggle_loop(); // 100 to 108
-	dsys_demo *shorter = load_script("0 a\n20000 60000 ramp0\n");
-	s.tr.set_timeline(dsys_duration(shorter), timeline_events(shorter));
-	EXPECT_DOUBLE_EQ(s.tr.position(), 60);
-	EXPECT_FALSE(s.tr.looping());
-	s.tr.next_event(); // nothing after 60
-	EXPECT_DOUBLE_EQ(s.tr.position(), 60);
-	s.tr.previous_event();
-	EXPECT_DOUBLE_EQ(s.tr.position(), 20);
-	dsys_close(shorter);
+	s.tr.seek(55);
+	s.tr.toggle_loop(); // ramp1, 50 to 65
+	s.tr.play();
+	s.sound.at = 58;
+	s.tr.update();
+	const char *half = "0 intro\n10000 30000 ramp0\n30000 theme\n";
+	const char *moved = "0 intro\n10000 30000 ramp0\n30000 theme\n40000 break\n"
+	                    "52000 70000 ramp1\n108000 end\n";
+	const struct {
+		const char *script;
+		double length, shown, t0, t1;
+		bool empty;
+	} saves[] = {
+	    {half, 30, 30, 50, 65, false},
+	    {"", 30, 30, 50, 65, true},
+	    {moved, 108, 58, 52, 70, false},
+	};
+	for(const auto &save : saves) {
+		dsys_demo *script = load_script(save.script);
+		s.tr.timeline_changed(dsys_duration(script), timeline_events(script));
+		dsys_close(script);
+		s.tr.update();
+		EXPECT_EQ(s.tr.position(), 58) << save.script;
+		EXPECT_TRUE(s.tr.playing()) << save.script;
+		EXPECT_EQ(s.tr.duration(), save.length) << save.script;
+		EXPECT_EQ(s.tr.shown_position(), save.shown) << save.script;
+		EXPECT_EQ(s.tr.state().empty_timeline, save.empty) << save.script;
+		ASSERT_TRUE(s.tr.looping()) << save.script;
+		EXPECT_EQ(s.sound.in, save.t0) << save.script;
+		EXPECT_EQ(s.sound.out, save.t1) << save.script;
+	}
 }
 
 // The timeline's ramp at show times reached in every way the transport moves: playing on,
