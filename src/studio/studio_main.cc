@@ -89,7 +89,10 @@ static void apply_saves(int)
 {
 	bool changed = false;
 	for(const std::string &file : studio->watch.saved()) {
-		if(file == EditSession::script_path && !studio->editing.reload_wanted()) continue;
+		if(file == EditSession::script_path && !studio->editing.reload_wanted()) {
+			changed = true; // a conflict to show
+			continue;
+		}
 		ShowReloader::Result res = studio->reloader.reload(file);
 		if(res == ShowReloader::SCRIPT) {
 			studio->transport.timeline_changed(dsys_duration(demo), timeline_events(demo));
