@@ -1,17 +1,18 @@
-// The beat grid's tempo: a comment of the script read by hand, or aubio's beat tracker
-// run over the soundtrack and its beats fitted with one straight grid.
-// DEPENDENCIES: aubio (source reading and tempo tracking).
+// The beat grid's tempo: a comment of the script read by hand, or the soundtrack's, which
+// gourdfall-tempo detects in a process of its own.
 #include "studio_tempo.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <strings.h>
-#include <vector>
+#include <system_error>
 
-#include <aubio/aubio.h>
+#include "capture_process.h"
+
+namespace fs = std::filesystem;
 
 // A number at the start of text (digits, an optional fraction), followed by "BPM" in any
 // case as a word of its own; 0 when text does not start so.
@@ -53,120 +54,75 @@ double script_tempo(const std::string &script_text)
 	return 0;
 }
 
-// aubio reports its own failures through its log; they become the reason given.
-static void keep_aubio_error(int, const char *message, void *data)
-{
-	std::string *text = (std::string *)data;
-	*text = message;
-	while(!text->empty() && isspace((unsigned char)text->back()))
-		text->pop_back();
-}
+const char *const tempo_program_variable = "GOURDFALL_TEMPO_PROGRAM";
 
-// The beat times aubio's tracker marks through the whole file, in seconds. Its onsets are
-// taken from the signal's energy: the spectral kinds follow figures off the beat (the
-// show's dotted eighths, three quarters of a beat apart) as readily as the beat itself.
-static bool track_beats(const char *audio_path, std::vector<double> *beats, std::string *reason)
+// The detecting program: the one the variable names, else gourdfall-tempo beside ours.
+static bool tempo_program(std::string *path, std::string *reason)
 {
-	const unsigned hop = 256, window = 1024;
-	std::string aubio_error;
-	aubio_log_set_level_function(AUBIO_LOG_ERR, keep_aubio_error, &aubio_error);
-	aubio_source_t *source = new_aubio_source(audio_path, 0, hop);
-	aubio_log_reset();
-	if(!source) {
-		*reason = std::string("cannot read ") + audio_path +
-		          (aubio_error.empty() ? "" : ": " + aubio_error);
+	const char *named = getenv(tempo_program_variable);
+	if(named && *named) {
+		*path = named;
+		return true;
+	}
+	std::error_code error;
+	fs::path self = fs::read_symlink("/proc/self/exe", error);
+	if(error) {
+		*reason = "cannot find gourdfall-tempo: /proc/self/exe: " + error.message();
 		return false;
 	}
-	unsigned rate = aubio_source_get_samplerate(source);
-	aubio_tempo_t *tempo = new_aubio_tempo("energy", window, hop, rate);
-	fvec_t *in = new_fvec(hop), *beat = new_fvec(1);
-	unsigned read = hop;
-	while(read == hop) {
-		aubio_source_do(source, in, &read);
-		aubio_tempo_do(tempo, in, beat);
-		if(beat->data[0] != 0) beats->push_back(aubio_tempo_get_last_s(tempo));
-	}
-	del_fvec(beat);
-	del_fvec(in);
-	del_aubio_tempo(tempo);
-	del_aubio_source(source);
+	*path = (self.parent_path() / "gourdfall-tempo").string();
 	return true;
 }
 
-static double median(std::vector<double> values)
+// A whole, finite number and nothing around it.
+static bool read_number(const std::string &text, double *value)
 {
-	std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-	return values[values.size() / 2];
+	if(text.empty() || isspace((unsigned char)text[0])) return false;
+	char *end;
+	*value = strtod(text.c_str(), &end);
+	return *end == '\0' && std::isfinite(*value);
 }
 
-// Beats within this fraction of a beat of a grid line count as on it.
-static const double on_grid = 0.05;
-
-// How many beats sit on the grid of this period through the beat at anchor.
-static int beats_on_grid(const std::vector<double> &beats, double period, double anchor)
+// Its answer: a "bpm=" and a "first_beat_ms=" line, each once, and no other line.
+static bool read_tempo_answer(const std::string &answer, double *bpm, double *first_ms)
 {
-	int count = 0;
-	for(double t : beats) {
-		double n = std::round((t - anchor) / period);
-		if(std::fabs(t - anchor - n * period) <= on_grid * period) count++;
+	bool have_bpm = false, have_first = false;
+	size_t start = 0;
+	while(start < answer.size()) {
+		size_t end = answer.find('\n', start);
+		if(end == std::string::npos) return false; // cut short
+		std::string line = answer.substr(start, end - start);
+		start = end + 1;
+		size_t equals = line.find('=');
+		if(equals == std::string::npos) return false;
+		std::string key = line.substr(0, equals), value = line.substr(equals + 1);
+		bool *seen = key == "bpm" ? &have_bpm : key == "first_beat_ms" ? &have_first : nullptr;
+		if(!seen || *seen || !read_number(value, key == "bpm" ? bpm : first_ms)) return false;
+		*seen = true;
 	}
-	return count;
-}
-
-// The straight grid that most beats sit on, its period within 5% of the estimate: the
-// tracker wanders while it finds the beat and drifts in places, and a median or a fit of
-// all beats would follow it. The grid is then fitted to the beats on it by least squares.
-// False when fewer than four beats agree on any grid.
-static bool fit_grid(const std::vector<double> &beats, double *period, double *first)
-{
-	double best_period = *period, anchor = beats[0];
-	int best = 0;
-	for(double scale = 0.95; scale <= 1.05; scale += 0.0005) {
-		for(double t : beats) {
-			int count = beats_on_grid(beats, *period * scale, t);
-			if(count > best) {
-				best = count;
-				best_period = *period * scale;
-				anchor = t;
-			}
-		}
-	}
-	if(best < 4) return false;
-	double sn = 0, st = 0, snn = 0, snt = 0, count = 0;
-	for(double t : beats) {
-		double n = std::round((t - anchor) / best_period);
-		if(std::fabs(t - anchor - n * best_period) > on_grid * best_period) continue;
-		sn += n;
-		st += t;
-		snn += n * n;
-		snt += n * t;
-		count++;
-	}
-	*period = (count * snt - sn * st) / (count * snn - sn * sn);
-	double start = (st - *period * sn) / count;
-	*first = std::fmod(start, *period);
-	if(*first < 0) *first += *period;
-	return true;
+	return have_bpm && have_first && *bpm > 0 && *first_ms >= 0;
 }
 
 bool detect_tempo(const char *audio_path, StudioTempo *out, std::string *reason)
 {
-	std::vector<double> beats;
-	if(!track_beats(audio_path, &beats, reason)) return false;
-	double period = 0, first = 0;
-	if(beats.size() >= 4) {
-		std::vector<double> intervals;
-		for(size_t i = 1; i < beats.size(); i++)
-			intervals.push_back(beats[i] - beats[i - 1]);
-		period = median(intervals);
-	}
-	if(period <= 0 || !fit_grid(beats, &period, &first)) {
-		*reason = std::string("no steady beat found in ") + audio_path;
+	std::string program, answer, failure;
+	if(!tempo_program(&program, reason)) return false;
+	if(!read_process({program, audio_path}, &answer, &failure)) {
+		// its own reason when it gave one, else how it failed
+		const std::string key = "error=";
+		bool one_line = answer.size() > key.size() + 1 && answer.find('\n') == answer.size() - 1;
+		*reason = one_line && answer.rfind(key, 0) == 0
+		              ? answer.substr(key.size(), answer.size() - key.size() - 1)
+		              : failure;
 		return false;
 	}
-
-	out->bpm = 60.0 / period;
-	out->first_beat_ms = first * 1000.0;
+	double bpm, first_ms;
+	if(!read_tempo_answer(answer, &bpm, &first_ms)) {
+		*reason = program + " gave no tempo for " + audio_path;
+		return false;
+	}
+	out->bpm = bpm;
+	out->first_beat_ms = first_ms;
 	out->source = audio_path;
 	out->detected = true;
 	return true;

@@ -1,5 +1,6 @@
 // The show's tempo for the studio's beat grid: named by a comment in the script, else
-// detected in the soundtrack with aubio's beat tracker. Four beats to a bar.
+// detected in the soundtrack with aubio's beat tracker, run by gourdfall-tempo. Four beats
+// to a bar.
 #ifndef STUDIO_TEMPO_H_
 #define STUDIO_TEMPO_H_
 
@@ -23,7 +24,10 @@ bool studio_find_tempo(const std::string &script_text, const char *script_path,
 // The tempo a comment of the script names, or 0 when no comment names one.
 double script_tempo(const std::string &script_text);
 
-// The tempo and first beat aubio finds in an audio file it can read.
+// The tempo and first beat aubio finds in an audio file it can read, from the program
+// gourdfall-tempo: the one this variable names, else the one beside our own executable.
+// False with the reason when it finds none, or cannot be run, or answers otherwise.
+extern const char *const tempo_program_variable; // "GOURDFALL_TEMPO_PROGRAM"
 bool detect_tempo(const char *audio_path, StudioTempo *out, std::string *reason);
 
 // "96.0 BPM, from data/demo.script, first beat at 0 ms", or "... detected in ...".

@@ -85,6 +85,7 @@ TEST(StudioReload, UniformsFollowTheSavedScriptAndShader)
 		EXPECT_NEAR(green, step.green, 1) << what;
 		EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR) << what;
 	}
+	cleanup();
 }
 
 } // namespace

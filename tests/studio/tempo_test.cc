@@ -1,9 +1,11 @@
-// The beat grid's tempo: the script's comments read as the studio reads them, and aubio's
-// detection on the show's soundtrack and on click tracks made here.
+// The beat grid's tempo: the script's comments read as the studio reads them, aubio's
+// detection by gourdfall-tempo on the show's soundtrack and on click tracks made here, and
+// how the studio takes that program's answers and failures.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -21,6 +23,21 @@ fs::path scratch(const std::string &name)
 	fs::remove_all(dir);
 	fs::create_directories(dir);
 	return dir;
+}
+
+// Detection by the program just built; the studio looks for it beside itself, not here.
+void use_built_program()
+{
+	setenv("GOURDFALL_TEMPO_PROGRAM", TEMPO_BIN, 1);
+}
+
+// A stand-in for the detecting program: a shell script with this body.
+std::string fake_program(const fs::path &dir, const std::string &name, const std::string &body)
+{
+	fs::path path = dir / name;
+	std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+	fs::permissions(path, fs::perms::owner_all);
+	return path.string();
 }
 
 TEST(StudioTempo, CommentsNamingATempo)
@@ -71,6 +88,7 @@ TEST(StudioTempo, AcommentWinsWithoutReadingTheSoundtrack)
 
 TEST(StudioTempo, DetectedInTheShowsSoundtrack)
 {
+	use_built_program();
 	const std::string soundtrack = std::string(GOURDFALL_SOURCE_DIR) + "/data/duskmoor.ogg";
 	StudioTempo tempo;
 	std::string reason;
@@ -104,6 +122,7 @@ TEST(StudioTempo, DetectedInClickTracks)
 	const struct {
 		double bpm, first_ms;
 	} cases[] = {{90, 100}, {120, 250}, {140, 400}};
+	use_built_program();
 	fs::path dir = scratch("clicks");
 	for(const auto &c : cases) {
 		std::string path = (dir / ("clicks" + std::to_string((int)c.bpm) + ".ogg")).string();
@@ -121,6 +140,7 @@ TEST(StudioTempo, DetectedInClickTracks)
 
 TEST(StudioTempo, SoundtracksWithoutATempoGiveAReason)
 {
+	use_built_program();
 	fs::path dir = scratch("unreadable");
 	std::ofstream(dir / "text.ogg") << "not audio at all\n";
 	ASSERT_TRUE(write_ogg((dir / "silence.ogg").string(),
@@ -142,11 +162,90 @@ TEST(StudioTempo, SoundtracksWithoutATempoGiveAReason)
 	}
 }
 
-// The program itself, in a folder of the show's files, with no display to open a window on.
+TEST(StudioTempo, TheDetectingProgramsAnswerReadStrictly)
+{
+	fs::path dir = scratch("answers");
+	const std::string track = (dir / "it's a track.ogg").string();
+	// the answer is taken as given, in either order, and the soundtrack passed as one word
+	setenv("GOURDFALL_TEMPO_PROGRAM",
+	       fake_program(dir, "good",
+	                    "echo \"$1\" > '" + (dir / "asked").string() +
+	                        "'; printf 'first_beat_ms=16.5\\nbpm=96.015\\n'")
+	           .c_str(),
+	       1);
+	StudioTempo tempo;
+	std::string reason;
+	ASSERT_TRUE(detect_tempo(track.c_str(), &tempo, &reason)) << reason;
+	EXPECT_EQ(tempo.bpm, 96.015);
+	EXPECT_EQ(tempo.first_beat_ms, 16.5);
+	EXPECT_EQ(tempo.source, track);
+	EXPECT_TRUE(tempo.detected);
+	std::ifstream asked(dir / "asked");
+	std::string word;
+	std::getline(asked, word);
+	EXPECT_EQ(word, track);
+
+	const char *answers[] = {
+	    "",
+	    "bpm=96\\n",                               // no first beat
+	    "first_beat_ms=16.5\\n",                   // no tempo
+	    "bpm=96\\nfirst_beat_ms=16.5",             // cut short of its last line's end
+	    "bpm=96\\nfirst_beat_ms=16.5\\nbpm=97\\n", // a key twice
+	    "bpm=96\\nfirst_beat_ms=16.5\\nbars=4\\n", // a key of its own
+	    "bpm=96\\nfirst_beat_ms=16.5\\n\\n",       // an empty line
+	    "bpm 96\\nfirst_beat_ms=16.5\\n",
+	    "bpm=96x\\nfirst_beat_ms=16.5\\n",
+	    "bpm= 96\\nfirst_beat_ms=16.5\\n",
+	    "bpm=96\\nfirst_beat_ms=\\n",
+	    "bpm=0\\nfirst_beat_ms=16.5\\n",
+	    "bpm=nan\\nfirst_beat_ms=16.5\\n",
+	    "bpm=96\\nfirst_beat_ms=-1\\n",
+	    "bpm=96\\nfirst_beat_ms=inf\\n",
+	    "error=no steady beat\\n", // a failure with status 0 is no answer either
+	};
+	for(const char *answer : answers) {
+		std::string program = fake_program(dir, "answers", std::string("printf '") + answer + "'");
+		setenv("GOURDFALL_TEMPO_PROGRAM", program.c_str(), 1);
+		StudioTempo untouched;
+		EXPECT_FALSE(detect_tempo(track.c_str(), &untouched, &reason)) << answer;
+		EXPECT_EQ(reason, program + " gave no tempo for " + track) << answer;
+		EXPECT_FALSE(untouched.detected) << answer;
+	}
+}
+
+TEST(StudioTempo, AfailingDetectingProgramGivesAReason)
+{
+	fs::path dir = scratch("failing");
+	const struct {
+		std::string program, reason;
+	} cases[] = {
+	    {(dir / "missing").string(),
+	     "cannot start " + (dir / "missing").string() + ": No such file or directory"},
+	    {fake_program(dir, "own_reason", "printf 'error=too quiet in %s\\n' \"$1\"; exit 1"),
+	     "too quiet in a.ogg"},
+	    {fake_program(dir, "silent", "exit 3"),
+	     (dir / "silent").string() + " failed (exit status 3)"},
+	    {fake_program(dir, "killed", "printf 'bpm=96\\n'; kill -9 $$"),
+	     (dir / "killed").string() + " failed (signal 9)"},
+	    {fake_program(dir, "two_reasons", "printf 'error=one\\nerror=two\\n'; exit 1"),
+	     (dir / "two_reasons").string() + " failed (exit status 1)"},
+	};
+	for(const auto &c : cases) {
+		setenv("GOURDFALL_TEMPO_PROGRAM", c.program.c_str(), 1);
+		StudioTempo tempo;
+		std::string reason;
+		EXPECT_FALSE(studio_find_tempo("0 intro\n", "demo.script", "a.ogg", &tempo, &reason));
+		EXPECT_EQ(reason, c.reason);
+	}
+}
+
+// The program itself, in a folder of the show's files, with no display to open a window on,
+// finding gourdfall-tempo beside itself.
 std::string studio_tempo_line(const fs::path &dir, int *status)
 {
-	std::string command =
-	    "cd '" + dir.string() + "' && env -u DISPLAY " STUDIO_BIN " --tempo 2>/dev/null";
+	std::string command = "cd '" + dir.string() +
+	                      "' && env -u DISPLAY -u GOURDFALL_TEMPO_PROGRAM " STUDIO_BIN
+	                      " --tempo 2>/dev/null";
 	FILE *out = popen(command.c_str(), "r");
 	std::string text;
 	char buffer[256];
