@@ -244,6 +244,7 @@ bool WorkFolder::make(const CaptureOutput &output, std::string *error)
 	if(in_place && !system_temporary_folder(&tmp, error)) return false;
 	fs::path place =
 	    in_place ? fs::path(tmp) / "gourdfall" : fs::path(output.name()).lexically_normal();
+	if(!place.has_filename()) place = place.parent_path(); // "frames/" is "frames"
 	std::string name = "." + place.filename().string() + ".capturing-XXXXXX";
 	std::string templ = (place.parent_path() / name).string();
 	if(templ.front() != '/' && templ.find('/') == std::string::npos) templ = "./" + templ;

@@ -169,12 +169,13 @@ std::string CaptureOutput::written() const
 	return kind_ == OutputKind::stream ? "-" : file.temporary();
 }
 
-// stdout, or a name that is there but not a regular file (a device, a pipe)
+// stdout, or a name that is there but is neither a file nor a folder (a device, a pipe);
+// a folder of frames takes the segments' frames from beside it, on the same disk
 bool CaptureOutput::written_in_place() const
 {
 	std::error_code ec;
 	auto st = fs::status(name_, ec);
-	return name_ == "-" || (fs::exists(st) && !fs::is_regular_file(st));
+	return name_ == "-" || (fs::exists(st) && !fs::is_regular_file(st) && !fs::is_directory(st));
 }
 
 std::string CaptureOutput::segment_destination(const std::string &work, int k, int n) const
