@@ -19,20 +19,12 @@
 #include <thread>
 #include <vector>
 
-#include "capture_audio.h"
-#include "capture_encoding.h"
 #include "capture_join.h"
-#include "capture_memory.h"
-#include "capture_png_writer.h"
 #include "capture_process.h"
 #include "capture_progress.h"
 #include "capture_signals.h"
-#include "capture_summary.h"
 
 namespace fs = std::filesystem;
-
-// the sound of what was rendered goes out even after a stop signal
-static const volatile sig_atomic_t never_stop = 0;
 
 // The cores this process may run on: what taskset gave it, not the whole machine.
 static int usable_cores()
@@ -58,6 +50,12 @@ static void report(const std::string &what)
 	fprintf(stderr, "gourdfall-capture: %s\n", what.c_str());
 }
 
+static int fail(const std::string &why, int status)
+{
+	report(why);
+	return status;
+}
+
 static std::string exact(double seconds)
 {
 	char text[40];
@@ -65,9 +63,11 @@ static std::string exact(double seconds)
 	return text;
 }
 
-// The child's command line: the same stretch and encoding, one segment, to `out`.
-static std::vector<std::string> segment_command(const CaptureOptions &opt, int k, int n,
-                                                const std::string &out)
+// The child's command line: the same stretch, one segment, and the output's own arguments
+// for it.
+static std::vector<std::string> segment_command(const CaptureOutput &output,
+                                                const CaptureOptions &opt, int k, int n,
+                                                const std::string &destination)
 {
 	char self[4096];
 	ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
@@ -87,15 +87,8 @@ static std::vector<std::string> segment_command(const CaptureOptions &opt, int k
 	if(opt.supersample > 1) {
 		args.insert(args.end(), {"--supersample", std::to_string(opt.supersample)});
 	}
-	if(!opt.png_dir.empty()) {
-		args.insert(args.end(), {"--png", out});
-		return args;
-	}
-	args.insert(args.end(), {"--preset", preset_name(opt.preset), "-o", out});
-	if(opt.crf >= 0) args.insert(args.end(), {"--crf", std::to_string(opt.crf)});
-	if(opt.bitrate) args.insert(args.end(), {"--bitrate", std::to_string(opt.bitrate)});
-	if(!opt.x264_preset.empty()) args.insert(args.end(), {"--x264-preset", opt.x264_preset});
-	if(opt.audio_rate) args.insert(args.end(), {"--audio-rate", std::to_string(opt.audio_rate)});
+	std::vector<std::string> own = output.arguments_for_segment(destination);
+	args.insert(args.end(), own.begin(), own.end());
 	return args;
 }
 
@@ -230,21 +223,28 @@ static void watch(std::vector<Job> &jobs, ProgressLine &progress, ProgressFile &
 	}
 }
 
-// stdout, or a name that is there but not a regular file (a device, a pipe)
-static bool writes_in_place(const std::string &output)
-{
-	std::error_code ec;
-	auto st = fs::status(output, ec);
-	return output == "-" || (fs::exists(st) && !fs::is_regular_file(st));
-}
+// A work folder beside where the output goes, on the same disk, which the second stop
+// signal removes too once it is asked to.
+class WorkFolder {
+  public:
+	bool make(const CaptureOutput &output, std::string *error);
+	const std::string &path() const { return path_; }
+	void remove_on_second_signal();
+	void remove();
 
-// A work folder beside where the output goes, on the same disk.
-static std::string make_work_dir(const std::string &beside, std::string *error)
+  private:
+	std::string path_, rm = "/bin/rm", rf = "-rf";
+	char *remove_it[4] = {};
+};
+
+bool WorkFolder::make(const CaptureOutput &output, std::string *error)
 {
 	std::string tmp;
-	if(writes_in_place(beside) && !system_temporary_folder(&tmp, error)) return "";
+	bool in_place = output.written_in_place();
+	if(in_place && !system_temporary_folder(&tmp, error)) return false;
 	fs::path place =
-	    writes_in_place(beside) ? fs::path(tmp) / "gourdfall" : fs::path(beside).lexically_normal();
+	    in_place ? fs::path(tmp) / "gourdfall" : fs::path(output.name()).lexically_normal();
+	if(!place.has_filename()) place = place.parent_path(); // "frames/" is "frames"
 	std::string name = "." + place.filename().string() + ".capturing-XXXXXX";
 	std::string templ = (place.parent_path() / name).string();
 	if(templ.front() != '/' && templ.find('/') == std::string::npos) templ = "./" + templ;
@@ -252,52 +252,24 @@ static std::string make_work_dir(const std::string &beside, std::string *error)
 	buf.push_back(0);
 	if(!mkdtemp(buf.data())) {
 		*error = "cannot make a work folder " + templ + ": " + strerror(errno);
-		return "";
-	}
-	return buf.data();
-}
-
-static std::string segment_frames(const std::string &work, int k)
-{
-	return work + "/frames-" + std::to_string(k);
-}
-
-// The frames of the segments, each in a folder of its own, moved into the output's folder
-// up to the first missing one, and the WAV of those frames.
-static bool finish_png(const CaptureStretch &whole, int n, const std::string &work,
-                       PngFrameWriter &out, const std::string &dir, SoundtrackReader &audio,
-                       long *frames, std::string *error)
-{
-	*frames = 0;
-	bool complete = true;
-	for(int j = 0; j < n && complete; j++) {
-		CaptureStretch seg = whole.segment(j, n);
-		for(long k = seg.first; k < seg.first + seg.frames; k++, ++*frames) {
-			char name[32];
-			snprintf(name, sizeof name, "frame_%06ld.png", k);
-			fs::path from = fs::path(segment_frames(work, j + 1)) / name;
-			complete = fs::exists(from); // after a stop, the rest were never made
-			if(!complete) break;
-			std::error_code ec;
-			fs::rename(from, fs::path(dir) / name, ec);
-			if(ec) {
-				*error = "cannot move " + from.string() + " into " + dir + ": " + ec.message();
-				return false;
-			}
-		}
-	}
-	long samples = whole.sample_at(*frames, audio.rate()) - whole.sample_at(0, audio.rate());
-	std::vector<short> pcm(samples * audio.channels());
-	if(!audio.skip(whole.sample_at(0, audio.rate()), &never_stop) ||
-	   !audio.read(pcm.data(), samples)) {
-		*error = "the soundtrack gave no samples";
 		return false;
 	}
-	if(!out.write_audio(pcm.data(), samples) || !out.finish()) {
-		*error = out.error();
-		return false;
-	}
+	path_ = buf.data();
 	return true;
+}
+
+void WorkFolder::remove_on_second_signal()
+{
+	char *const argv[] = {rm.data(), rf.data(), path_.data(), nullptr};
+	std::copy(std::begin(argv), std::end(argv), remove_it);
+	clean_up_with(remove_it);
+}
+
+void WorkFolder::remove()
+{
+	clean_up_with(nullptr);
+	std::error_code ec;
+	fs::remove_all(path_, ec);
 }
 
 // Which frames of the stretch the output holds, and their show time: the longest run
@@ -325,139 +297,165 @@ static const Job *failed_job(const std::vector<Job> &jobs, bool interrupted)
 	return failed;
 }
 
-int capture_in_jobs(const CaptureOptions &opt, const CaptureStretch &whole, float show_length,
-                    int n, const std::string &soundtrack, volatile sig_atomic_t *interrupted,
-                    ProgressFile &progress_file)
+// The rasteriser's threads each process takes, unless the user chose them.
+static std::string thread_share(int n)
 {
-	bool png = !opt.png_dir.empty();
-	std::string where = png ? opt.png_dir : opt.output, error;
-	if(!check_capture_memory(opt, n, &error)) {
-		report(error);
-		return 2;
-	}
-	std::string work = make_work_dir(where, &error);
-	if(work.empty()) {
-		report(error);
-		return 1;
-	}
-	// the folder of frames is taken, and the sound checked, before any work
-	PngFrameWriter png_out;
-	SoundtrackReader audio;
-	if(!audio.open(soundtrack.c_str()) ||
-	   (png && !png_out.start(opt.png_dir, opt.force, opt.width, opt.height, audio.channels(),
-	                          audio.rate()))) {
-		report(png_out.error().empty()
-		           ? "cannot decode the soundtrack " + soundtrack + ": " + audio.failure_reason()
-		           : png_out.error());
-		fs::remove_all(work);
-		return 1;
-	}
-	// and then the work folder goes too
-	std::string rm = "/bin/rm", rf = "-rf";
-	char *const remove_work[] = {rm.data(), rf.data(), work.data(), nullptr};
-	clean_up_with(remove_work);
-	const char *user_threads = getenv("LP_NUM_THREADS");
-	std::string share = std::to_string(std::max(1, usable_cores() / n));
+	return std::to_string(std::max(1, usable_cores() / n));
+}
 
-	auto started = std::chrono::steady_clock::now();
-	std::vector<Job> jobs(n);
-	std::vector<std::string> segment_files;
-	bool ok = true;
-	for(int k = 0; k < n && ok; k++) {
-		jobs[k].k = k + 1;
-		jobs[k].echo = k == 0 && !opt.quiet;
-		std::string out =
-		    png ? segment_frames(work, k + 1) : work + "/" + segment_file_name(k + 1, n);
-		segment_files.push_back(out);
-		int ends[2], progress_ends[2];
-		if(pipe2(ends, O_CLOEXEC) == -1) {
-			error = std::string("cannot make a pipe: ") + strerror(errno);
-			ok = false;
-			break;
-		}
-		if(pipe2(progress_ends, O_CLOEXEC) == -1) {
-			close(ends[0]);
-			close(ends[1]);
-			error = std::string("cannot make a pipe: ") + strerror(errno);
-			ok = false;
-			break;
-		}
-		std::vector<std::pair<std::string, std::string>> env;
-		if(!user_threads) env.push_back({"LP_NUM_THREADS", share});
-		// one group for all, which a second stop signal ends at once
-		pid_t group = k ? jobs[0].pid : 0;
-		jobs[k].pid = start_process(segment_command(opt, k + 1, n, out), env, ends[1], group,
-		                            &error, progress_ends[1]);
-		if(k == 0 && jobs[0].pid > 0) end_with_the_capture(-jobs[0].pid);
+// Segment k of n: its process, with pipes for its notes and its progress.
+static bool start_segment(const CaptureOutput &output, const CaptureOptions &opt, int k, int n,
+                          const std::string &destination, std::vector<Job> *jobs,
+                          std::string *error)
+{
+	Job &job = (*jobs)[k - 1];
+	job.k = k;
+	job.echo = k == 1 && !opt.quiet;
+	int ends[2], progress_ends[2];
+	if(pipe2(ends, O_CLOEXEC) == -1) {
+		*error = std::string("cannot make a pipe: ") + strerror(errno);
+		return false;
+	}
+	if(pipe2(progress_ends, O_CLOEXEC) == -1) {
+		close(ends[0]);
 		close(ends[1]);
-		close(progress_ends[1]);
-		jobs[k].err_fd = ends[0];
-		jobs[k].progress_fd = progress_ends[0];
-		jobs[k].active = Clock::now();
-		ok = jobs[k].pid > 0;
+		*error = std::string("cannot make a pipe: ") + strerror(errno);
+		return false;
 	}
-	if(!opt.quiet && ok) {
-		report("rendering " + std::to_string(whole.frames) + " frames in " + std::to_string(n) +
-		       " processes side by side" +
-		       (user_threads ? "" : ", " + share + " rasteriser threads each"));
+	std::vector<std::pair<std::string, std::string>> env;
+	if(!getenv("LP_NUM_THREADS")) env.push_back({"LP_NUM_THREADS", thread_share(n)});
+	// one group for all, which a second stop signal ends at once
+	pid_t group = k > 1 ? (*jobs)[0].pid : 0;
+	job.pid = start_process(segment_command(output, opt, k, n, destination), env, ends[1], group,
+	                        error, progress_ends[1]);
+	if(k == 1 && job.pid > 0) end_with_the_capture(-job.pid);
+	close(ends[1]);
+	close(progress_ends[1]);
+	job.err_fd = ends[0];
+	job.progress_fd = progress_ends[0];
+	job.active = Clock::now();
+	return job.pid > 0;
+}
+
+// Every segment's process, each making its segment at its destination in the work folder,
+// until one cannot be started.
+static bool start_segments(const CaptureOutput &output, const CaptureOptions &opt,
+                           const std::string &work, std::vector<Job> *jobs,
+                           std::vector<std::string> *destinations, std::string *error)
+{
+	int n = (int)jobs->size();
+	for(int k = 1; k <= n; k++) {
+		destinations->push_back(output.segment_destination(work, k, n));
+		if(!start_segment(output, opt, k, n, destinations->back(), jobs, error)) return false;
 	}
-	bool stop = !ok; // those started stop soon, then the capture fails
-	ProgressLine progress(whole.frames, opt.quiet || progress_file.is_open());
-	progress_file.start(whole.frames, opt.fps);
-	long stall_limit = stall_seconds(opt.width, opt.height);
-	watch(jobs, progress, progress_file, stall_limit, interrupted, &stop);
+	return true;
+}
+
+static void announce(const CaptureStretch &whole, int n)
+{
+	report("rendering " + std::to_string(whole.frames) + " frames in " + std::to_string(n) +
+	       " processes side by side" +
+	       (getenv("LP_NUM_THREADS") ? "" : ", " + thread_share(n) + " rasteriser threads each"));
+}
+
+// Once every process has ended: false, with that segment's notes shown and the reason, if
+// one failed.
+static bool check_segments_made(const std::vector<Job> &jobs, long stall_limit, bool interrupted,
+                                std::string *error)
+{
+	const Job *failed = failed_job(jobs, interrupted);
+	if(!failed) return true;
+	fputs(failed->said.c_str(), stderr);
+	std::string which = "segment " + std::to_string(failed->k) + "/" + std::to_string(jobs.size());
+	*error = failed->stalled
+	             ? which + " has made no progress for " + std::to_string(stall_limit) + " s"
+	             : which + " failed (" + exit_text(failed->status) + ")";
+	return false;
+}
+
+// Until every process has ended, those started stopped soon if `stop`; the frames they
+// rendered.
+static long watch_segments(std::vector<Job> *jobs, const CaptureStretch &whole, FrameRate fps,
+                           long stall_limit, bool stop, volatile sig_atomic_t *interrupted,
+                           ProgressLine &progress, ProgressFile &progress_file)
+{
+	progress_file.start(whole.frames, fps);
+	watch(*jobs, progress, progress_file, stall_limit, interrupted, &stop);
 	long rendered = 0;
-	for(const Job &j : jobs)
+	for(const Job &j : *jobs)
 		rendered += j.done;
+	return rendered;
+}
 
-	if(const Job *failed = ok ? failed_job(jobs, *interrupted) : nullptr) {
-		fputs(failed->said.c_str(), stderr);
-		std::string which = "segment " + std::to_string(failed->k) + "/" + std::to_string(n);
-		error = failed->stalled
-		            ? which + " has made no progress for " + std::to_string(stall_limit) + " s"
-		            : which + " failed (" + exit_text(failed->status) + ")";
-		ok = false;
-	}
-	long frames = 0;
-	if(ok && png) {
-		ok = finish_png(whole, n, work, png_out, opt.png_dir, audio, &frames, &error);
-	} else if(ok) {
-		ok = join_segments({segment_files, opt.output, soundtrack, show_length, work, opt.force,
-		                    *interrupted != 0},
-		                   &frames, &error);
-	}
-	end_with_the_capture(0);
-	clean_up_with(nullptr);
-	std::error_code ec;
-	fs::remove_all(work, ec);
-	double seconds =
-	    std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-	progress.finish(ok ? frames : rendered);
-	progress_file.finish(ok ? frames : rendered);
+struct Outcome {
+	bool ok;
+	long rendered, frames; // by the segments, and in the output
+	double seconds;
+	std::string error;
+};
 
-	if(!ok && *interrupted && !rendered) {
+// The capture's last lines, and its exit status.
+static int report_outcome(const CaptureOutput &output, const CaptureOptions &opt,
+                          const CaptureStretch &whole, const Outcome &out, bool interrupted)
+{
+	const std::string &where = output.name();
+	if(!out.ok && interrupted && !out.rendered) {
 		report(stopped_by_what() + " before the first frame (" + where + " was left as it was)");
 		return stopped_status();
 	}
-	if(!ok) {
-		report(error + "; " +
-		       (where == "-" ? "the output stream is not whole" : where + " was left as it was"));
+	if(!out.ok) {
+		report(out.error + "; " + output.left_unassembled());
 		return 1;
 	}
-	if(*interrupted) {
-		report(stopped_by_what() + ": " + where + " holds the " + std::to_string(frames) +
+	if(interrupted) {
+		report(stopped_by_what() + ": " + where + " holds the " + std::to_string(out.frames) +
 		       " frames captured before");
-		report(where + " holds " + frames_held(whole, frames));
+		report(where + " holds " + frames_held(whole, out.frames));
 		return stopped_status();
 	}
 	if(!opt.quiet) {
 		char text[256];
 		snprintf(text, sizeof text,
 		         "%ld frames of %dx%d at %s fps written to %s in %.1f s (%.2f frames per second)",
-		         frames, opt.width, opt.height, opt.fps.text().c_str(), where.c_str(), seconds,
-		         seconds > 0 ? frames / seconds : 0.0);
+		         out.frames, opt.width, opt.height, opt.fps.text().c_str(), where.c_str(),
+		         out.seconds, out.seconds > 0 ? out.frames / out.seconds : 0.0);
 		report(text);
-		if(!png && opt.output != "-") print_summary(opt.output);
+		output.print_summary();
 	}
 	return 0;
+}
+
+int capture_in_jobs(CaptureOutput &output, const CaptureOptions &opt, const CaptureStretch &whole,
+                    float show_length, int n, const std::string &soundtrack,
+                    volatile sig_atomic_t *interrupted, ProgressFile &progress_file)
+{
+	std::string error;
+	if(!output.check_memory(n, &error)) return fail(error, 2);
+	WorkFolder work;
+	if(!work.make(output, &error)) return fail(error, 1);
+	if(!output.open_assembly(soundtrack, show_length, &error)) {
+		work.remove();
+		return fail(error, 1);
+	}
+	work.remove_on_second_signal();
+
+	auto started = Clock::now();
+	std::vector<Job> jobs(n);
+	std::vector<std::string> segments;
+	Outcome out = {};
+	out.ok = start_segments(output, opt, work.path(), &jobs, &segments, &error);
+	if(out.ok && !opt.quiet) announce(whole, n);
+	ProgressLine progress(whole.frames, opt.quiet || progress_file.is_open());
+	long stall_limit = stall_seconds(opt.width, opt.height);
+	out.rendered = watch_segments(&jobs, whole, opt.fps, stall_limit, !out.ok, interrupted,
+	                              progress, progress_file);
+	out.ok = out.ok && check_segments_made(jobs, stall_limit, *interrupted, &error) &&
+	         output.assemble(whole, segments, work.path(), *interrupted, &out.frames, &error);
+	end_with_the_capture(0);
+	work.remove();
+	out.seconds = std::chrono::duration<double>(Clock::now() - started).count();
+	out.error = error;
+	progress.finish(out.ok ? out.frames : out.rendered);
+	progress_file.finish(out.ok ? out.frames : out.rendered);
+	return report_outcome(output, opt, whole, out, *interrupted);
 }

@@ -2,8 +2,8 @@
 // contiguous run of frames (as --segment K/N does) with its own GL context and a share of
 // the rasteriser's threads, then one join. For a video, the segments are video alone and
 // the join adds the sound once; for PNG frames, they fill one numbered sequence and the
-// WAV is written once. A failed segment fails the capture, and the output is replaced
-// only by a whole result.
+// WAV is written once; the output says which. A failed segment fails the capture, and the
+// output is replaced only by a whole result.
 #ifndef CAPTURE_JOBS_H_
 #define CAPTURE_JOBS_H_
 
@@ -12,6 +12,7 @@
 #include <string>
 
 #include "capture_options.h"
+#include "capture_output.h"
 #include "capture_progress_file.h"
 #include "capture_timing.h"
 
@@ -24,9 +25,9 @@ int default_jobs(const CaptureStretch &whole);
 // frames from the stretch's start that has no gap). A segment that shows no sign of work
 // for stall_seconds fails the capture as a failed one does. show_length: the timeline's.
 // The children's progress, read as key=value lines, goes on into progress_file if it is open.
-int capture_in_jobs(const CaptureOptions &opt, const CaptureStretch &whole, float show_length,
-                    int jobs, const std::string &soundtrack, volatile sig_atomic_t *interrupted,
-                    ProgressFile &progress_file);
+int capture_in_jobs(CaptureOutput &output, const CaptureOptions &opt, const CaptureStretch &whole,
+                    float show_length, int jobs, const std::string &soundtrack,
+                    volatile sig_atomic_t *interrupted, ProgressFile &progress_file);
 
 // A minute for a frame of 1920x1080 or less, in proportion for larger ones: time enough to
 // build the world and draw a frame on a busy machine.

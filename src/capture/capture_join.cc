@@ -16,7 +16,6 @@
 #include "capture_audio.h"
 #include "capture_encoder.h"
 #include "capture_encoding.h"
-#include "capture_files.h"
 #include "capture_process.h"
 #include "capture_segment_check.h"
 #include "capture_signals.h"
@@ -271,20 +270,17 @@ static bool read_segments(const JoinRequest &request, const std::string &folder,
 }
 
 // The output is none of the segments, under any name, and may be written.
-static bool check_output(const JoinRequest &request, const std::vector<Segment> &segs,
+static bool check_output(const JoinOutput &output, const std::vector<Segment> &segs,
                          std::string *error)
 {
-	struct stat st;
-	if(request.output != "-" && stat(request.output.c_str(), &st) == 0) {
-		for(const Segment &s : segs) {
-			if(s.device == st.st_dev && s.inode == st.st_ino) {
-				*error = "will not write over " + request.output + ": it is the segment " + s.file +
-				         " being joined";
-				return false;
-			}
+	for(const Segment &s : segs) {
+		if(output.holds(s.device, s.inode)) {
+			*error = "will not write over " + output.name() + ": it is the segment " + s.file +
+			         " being joined";
+			return false;
 		}
 	}
-	return check_container(request.output, segs.front().probe.tags.preset, false, error);
+	return check_container(output.name(), segs.front().probe.tags.preset, false, error);
 }
 
 bool join_segments(const JoinRequest &request, long *frames, std::string *error)
@@ -294,7 +290,7 @@ bool join_segments(const JoinRequest &request, long *frames, std::string *error)
 	std::vector<Segment> segs;
 	if(!read_segments(request, folder.path, &segs, error) ||
 	   !check_segments(&segs, request.up_to_first_short, error) ||
-	   !check_output(request, segs, error)) {
+	   !check_output(request.output, segs, error)) {
 		return false;
 	}
 	const CaptureStretch &whole = segs.front().probe.whole;
@@ -309,10 +305,8 @@ bool join_segments(const JoinRequest &request, long *frames, std::string *error)
 		return false;
 	}
 
-	bool to_stdout = request.output == "-";
-	OutputFile file; // outlives ffmpeg
-	if(!to_stdout && !file.create(request.output, request.force, error)) return false;
-	std::string written = to_stdout ? "-" : file.temporary();
+	std::string written;
+	if(!request.output.create(&written, error)) return false;
 	std::string list = folder.path + "/segments.ffconcat";
 	if(!write_concat_list(list, segs, whole.fps)) {
 		*error = "cannot write the list of segments " + list + ": " + strerror(errno);
@@ -321,7 +315,7 @@ bool join_segments(const JoinRequest &request, long *frames, std::string *error)
 	FfmpegEncoder encoder;
 	std::string sound_error;
 	std::vector<std::string> args =
-	    join_arguments(list, written, request.output, segs.front().probe.tags.preset,
+	    join_arguments(list, written, request.output.name(), segs.front().probe.tags.preset,
 	                   audio.channels(), audio.rate(), segs.front().probe.tags.audio_rate);
 	bool ok = encoder.start(args, 0, audio.channels()) &&
 	          send_sound(audio, request, whole, *frames, &encoder, &sound_error);
@@ -330,5 +324,5 @@ bool join_segments(const JoinRequest &request, long *frames, std::string *error)
 		*error = !sound_error.empty() ? sound_error : encoder.error();
 		return false;
 	}
-	return to_stdout || file.commit(error);
+	return request.output.commit(error);
 }

@@ -8,19 +8,35 @@
 #define CAPTURE_JOIN_H_
 
 #include <signal.h>
+#include <sys/types.h>
 
 #include <string>
 #include <vector>
 
+// Where the joined video goes, as the caller chose it (a file or standard output): the join
+// treats every one alike.
+class JoinOutput {
+  public:
+	// as the user wrote it; its ending picks the container
+	virtual const std::string &name() const = 0;
+	// The file there now is this one: a segment being joined, under any name.
+	virtual bool holds(dev_t device, ino_t inode) const = 0;
+	// Made ready for ffmpeg, which writes to *written; false with the reason.
+	virtual bool create(std::string *written, std::string *error) = 0;
+	virtual bool commit(std::string *error) = 0; // once ffmpeg has finished: the output in place
+
+  protected:
+	~JoinOutput() = default;
+};
+
 struct JoinRequest {
 	std::vector<std::string> segments; // every segment of one stretch, in any order
-	std::string output;                // "-": Matroska on stdout
+	JoinOutput &output;                // never one of the segments
 	std::string soundtrack;
 	float show_length; // seconds: the segments' stretch must lie within it
 	// Where the private folder is made; empty: the system's temporary folder, and the
 	// second stop signal removes it. Else the caller removes what it made there.
 	std::string work_dir;
-	bool force; // an existing output may be replaced, but never by one of its segments
 	// The segments of an interrupted capture, in order: from the first that was not begun,
 	// or after the first cut short, the rest are left out.
 	bool up_to_first_short = false;

@@ -14,7 +14,6 @@
 
 #include "capture_audio.h"
 #include "capture_context.h"
-#include "capture_encoder.h"
 #include "capture_files.h"
 #include "capture_encoding.h"
 #include "capture_framebuffer.h"
@@ -27,7 +26,6 @@
 #include "capture_quiet.h"
 #include "capture_readback.h"
 #include "capture_signals.h"
-#include "capture_summary.h"
 #include "capture_timing.h"
 #include "capture_version.h"
 #include "capture_writer.h"
@@ -160,7 +158,7 @@ static int build_and_render(Capture &cap, CaptureFramebuffer &framebuffer)
 		        "frames per second)\n",
 		        cap.frames, opt.width, opt.height, opt.fps.text().c_str(), where.c_str(),
 		        cap.seconds, cap.seconds > 0 ? cap.frames / cap.seconds : 0.0);
-		if(cap.output.kind() == OutputKind::video) print_summary(where);
+		cap.output.print_summary();
 	}
 	return 0;
 }
@@ -214,10 +212,9 @@ int main(int argc, char **argv)
 	if(!opt.progress.empty() && !progress_file.open(opt.progress, opt.force, &error)) {
 		return fail(error);
 	}
+	CaptureOutput output(opt);
 	// the stream keeps the real standard output; what the libraries print goes elsewhere
-	if(opt.png_dir.empty() && opt.output == "-" && !reserve_stdout_for_stream(&error)) {
-		return fail(error);
-	}
+	if(!output.claim_standard_output(&error)) return fail(error);
 	if(opt.quiet && !silence_standard_output(&error)) return fail(error);
 	// a dead ffmpeg shows as EPIPE on the next write, not as a signal that ends the capture
 	signal(SIGPIPE, SIG_IGN);
@@ -229,20 +226,18 @@ int main(int argc, char **argv)
 			return fail("cannot read the timeline " + std::string(show_script_file) +
 			            data_folder_hint());
 		}
-		if(!join_segments({opt.join, opt.output, show_music_file, duration, "", opt.force, false,
-		                   &stop_signal},
+		if(!join_segments({opt.join, output, show_music_file, duration, "", false, &stop_signal},
 		                  &frames, &error)) {
 			return fail("--join: " + error, stop_signal ? stopped_status() : 1);
 		}
 		if(!opt.quiet) {
 			fprintf(stderr, "gourdfall-capture: %ld frames joined into %s\n", frames,
 			        opt.output.c_str());
-			if(opt.output != "-") print_summary(opt.output);
+			output.print_summary();
 		}
 		return 0;
 	}
 
-	CaptureOutput output(opt);
 	int status;
 	if(!output.check(&error, &status)) return fail(error, status);
 
@@ -270,7 +265,7 @@ int main(int argc, char **argv)
 	// one capture spread over processes side by side; a stretch of one frame is not split
 	int jobs = (int)std::min<long>(opt.jobs ? opt.jobs : default_jobs(whole), whole.frames);
 	if(!opt.segments && jobs > 1) {
-		return capture_in_jobs(opt, whole, duration, jobs, show_music_file, &stop_signal,
+		return capture_in_jobs(output, opt, whole, duration, jobs, show_music_file, &stop_signal,
 		                       progress_file);
 	}
 	CaptureStretch stretch = opt.segments ? whole.segment(opt.segment - 1, opt.segments) : whole;

@@ -32,11 +32,12 @@ static std::string gigabytes(double bytes)
 	return text;
 }
 
-bool check_capture_memory(const CaptureOptions &opt, int processes, std::string *error)
+bool check_capture_memory(const CaptureOptions &opt, bool png_frames, int processes,
+                          std::string *error)
 {
 	double each = (double)opt.width * opt.height *
 	              (framebuffer_bytes_per_pixel(opt.supersample) + capture_bytes_per_pixel +
-	               sink_bytes_per_pixel(!opt.png_dir.empty()));
+	               sink_bytes_per_pixel(png_frames));
 	double need = each * processes;
 	if(need <= memory_share * machine_memory()) return true;
 	std::string drawn =

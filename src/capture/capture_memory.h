@@ -8,8 +8,9 @@
 
 #include "capture_options.h"
 
-// False with the estimate in *error when `processes` captures of these options would take
-// more than half of this machine's memory.
-bool check_capture_memory(const CaptureOptions &opt, int processes, std::string *error);
+// False with the estimate in *error when `processes` captures of these options, to PNG
+// frames or else to a video, would take more than half of this machine's memory.
+bool check_capture_memory(const CaptureOptions &opt, bool png_frames, int processes,
+                          std::string *error);
 
 #endif

@@ -267,6 +267,23 @@ struct LongOption {
 	bool takes_value;
 };
 
+// What a join takes beside its segments: where the video goes and how the run behaves, never
+// what would make the segments (their stretch, size, rate or encoding).
+static bool goes_with_join(Code code)
+{
+	switch(code) {
+	case OPT_OUTPUT:
+	case OPT_QUIET:
+	case OPT_FORCE:
+	case OPT_HELP:
+	case OPT_VERSION:
+	case OPT_JOIN:
+		return true;
+	default:
+		return false;
+	}
+}
+
 static const LongOption long_options[] = {
     {"fps", OPT_FPS, true},
     {"size", OPT_SIZE, true},
@@ -412,8 +429,10 @@ static bool apply(CaptureOptions *opt, Code code, const std::string &shown, cons
 
 // Every argument in turn: long options exactly as named, with "=VALUE" or the next argument
 // as their value; -o, -q and -h; "--" ends the options; the rest are positional.
+// *not_for_join: the first option given that a join does not take, as written.
 static bool parse_arguments(int argc, char **argv, CaptureOptions *opt,
-                            std::vector<std::string> *positional, std::string *error)
+                            std::vector<std::string> *positional, std::string *not_for_join,
+                            std::string *error)
 {
 	for(int i = 1; i < argc; i++) {
 		std::string a = argv[i];
@@ -479,6 +498,7 @@ static bool parse_arguments(int argc, char **argv, CaptureOptions *opt,
 			return false;
 		}
 		if(!apply(opt, code, shown, value, error)) return false;
+		if(!goes_with_join(code) && not_for_join->empty()) *not_for_join = shown;
 	}
 	if(opt->joining) {
 		opt->join = *positional;
@@ -488,7 +508,8 @@ static bool parse_arguments(int argc, char **argv, CaptureOptions *opt,
 }
 
 // Options that cannot go together, and what the output's name allows.
-static bool check_combination(const CaptureOptions &opt, std::string *error)
+static bool check_combination(const CaptureOptions &opt, const std::string &not_for_join,
+                              std::string *error)
 {
 	bool png = !opt.png_dir.empty();
 	if(opt.output_given && png) {
@@ -543,9 +564,10 @@ static bool check_combination(const CaptureOptions &opt, std::string *error)
 			*error = "--join: name the segment files to join";
 			return false;
 		}
-		if(opt.jobs || encoding || png || opt.supersample > 1 || opt.audio_rate ||
-		   !opt.progress.empty()) {
-			*error = "--join takes the segments as they were made: only -o and -q go with it";
+		if(!not_for_join.empty()) {
+			*error = "--join takes the segments as they were made: only -o, -q and --force go "
+			         "with it, not " +
+			         not_for_join;
 			return false;
 		}
 		return true; // the output's name is checked with the segments' preset
@@ -561,7 +583,8 @@ static bool check_combination(const CaptureOptions &opt, std::string *error)
 bool parse_capture_options(int argc, char **argv, CaptureOptions *opt, std::string *error)
 {
 	std::vector<std::string> positional;
-	if(!parse_arguments(argc, argv, opt, &positional, error)) return false;
+	std::string not_for_join;
+	if(!parse_arguments(argc, argv, opt, &positional, &not_for_join, error)) return false;
 	if(!positional.empty()) {
 		*error = "unexpected argument: " + quoted(positional[0].c_str());
 		return false;
@@ -570,7 +593,7 @@ bool parse_capture_options(int argc, char **argv, CaptureOptions *opt, std::stri
 	if(opt->segments > 0 && !opt->output_given && opt->png_dir.empty()) {
 		opt->output = segment_file_name(opt->segment, opt->segments);
 	}
-	return check_combination(*opt, error);
+	return check_combination(*opt, not_for_join, error);
 }
 
 const char *const start_dir_variable = "GOURDFALL_START_DIR";

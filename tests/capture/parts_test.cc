@@ -106,6 +106,42 @@ TEST(CaptureOptions, HelpAndVersionWinOverTheRest)
 	EXPECT_EQ(error, "option --version takes no value");
 }
 
+// A join copies the segments' frames as they were made: an option that would make them
+// differently is refused, by name, wherever it stands and even at its default value.
+TEST(CaptureOptions, JoinTakesOnlyTheOutputQuietAndForce)
+{
+	struct Case {
+		std::vector<std::string> args;
+		const char *refused; // null: accepted
+	};
+	const Case cases[] = {
+	    {{"--join", "a.nut", "b.nut", "-o", "j.mp4", "-q", "-y"}, nullptr},
+	    {{"--quiet", "--force", "--output=j.mkv", "--join", "a.nut"}, nullptr},
+	    {{"--join", "a.nut", "--from", "1"}, "--from"},
+	    {{"--join", "a.nut", "--to=5"}, "--to"},
+	    {{"--fps", "30", "--join", "a.nut"}, "--fps"},
+	    {{"--join", "a.nut", "--size", "1280x720"}, "--size"},
+	    {{"--join", "a.nut", "--segment", "1/2"}, "--segment"},
+	    {{"--join", "a.nut", "--supersample", "1"}, "--supersample"},
+	    {{"--join", "a.nut", "--preset", "standard"}, "--preset"},
+	    {{"--join", "a.nut", "--audio-rate", "48000"}, "--audio-rate"},
+	    {{"--join", "a.nut", "--progress", "p.txt", "--jobs", "2"}, "--progress"},
+	    {{"--join", "a.nut", "--png", "f", "--fps", "30"}, "--png"},
+	};
+	for(const Case &c : cases) {
+		CaptureOptions opt;
+		std::string error;
+		std::string what = testing::PrintToString(c.args);
+		EXPECT_EQ(parse(c.args, &opt, &error), !c.refused) << what << ": " << error;
+		if(c.refused) {
+			EXPECT_EQ(error, "--join takes the segments as they were made: only -o, -q and "
+			                 "--force go with it, not " +
+			                     std::string(c.refused))
+			    << what;
+		}
+	}
+}
+
 TEST(CaptureOptions, TimesInSecondsAndClockFormsAreTheSameNumber)
 {
 	struct Case {

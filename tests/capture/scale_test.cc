@@ -96,6 +96,32 @@ TEST(CaptureJobs, ThreeProcessesGiveTheOneProcessCaptureFrameForFrameAndSampleFo
 		EXPECT_EQ(entry.path().filename().string().find(".capturing"), std::string::npos);
 }
 
+// The segments' frames are made beside the folder they go to, so that they can be moved
+// into it: never in the system's temporary folder (here one that is not there, as one on
+// another disk would fail the move), and the same for a name written with a slash.
+TEST(CaptureJobs, FramesSideBySideAreMadeBesideTheirFolder)
+{
+	fs::path dir = make_scratch_dir("jobs_png_place");
+	fs::create_directories(dir / "made");
+	fs::create_directories(dir / "kept");
+	EnvChanges env = no_display;
+	env["TMPDIR"] = (dir / "no-temporary-folder").string();
+	const std::vector<std::string> shorter = {"--size", "160x90", "--fps", "30",
+	                                          "--from", "20",     "--to",  "20.3"};
+	for(const auto &[given, folder] : {std::pair<const char *, const char *>{"made", "made"},
+	                                   {"fresh/", "fresh"},
+	                                   {"kept/", "kept"}}) {
+		RunResult res = run_capture(dir, with({"--jobs", "2", "--png", given}, shorter), env);
+		ASSERT_EQ(res.status, 0) << given << "\n" << res.err;
+		// 20 s to 20.3 s at 30 fps
+		EXPECT_EQ(count_frames(dir / folder), 9) << given;
+		long files = std::distance(fs::directory_iterator(dir / folder), fs::directory_iterator());
+		EXPECT_EQ(files, 10) << given << ": 9 frames and audio.wav, nothing of the work";
+	}
+	for(const auto &entry : fs::directory_iterator(dir))
+		EXPECT_EQ(entry.path().filename().string().find(".capturing"), std::string::npos);
+}
+
 // The capture's own children, found by their parent.
 static std::vector<pid_t> children_of(pid_t parent)
 {

@@ -36,8 +36,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	if(opt.fps.den < 1 || opt.fps.num < opt.fps.den || opt.fps.num > 240 * opt.fps.den) abort();
 	if(opt.width < 1 || opt.width > 16384 || opt.height < 1 || opt.height > 16384) abort();
 	if(!std::isfinite(opt.from) || opt.from < 0) abort();
-	// a join takes its stretch from the segments
-	if(!opt.joining && opt.to >= 0 && opt.to <= opt.from) abort();
+	if(opt.to >= 0 && opt.to <= opt.from) abort();
+	// a join takes its stretch, size and encoding from the segments, none from the options
+	CaptureOptions plain;
+	if(opt.joining && (!(opt.fps == plain.fps) || opt.width != plain.width ||
+	                   opt.height != plain.height || opt.from != plain.from || opt.to != plain.to ||
+	                   opt.segments || opt.jobs || !opt.png_dir.empty() || !opt.progress.empty() ||
+	                   opt.preset != plain.preset || opt.supersample != 1 || opt.audio_rate)) {
+		abort();
+	}
 	if(opt.jobs < 0 || opt.jobs > 64 || (opt.jobs && opt.segments)) abort();
 	if(opt.segment < 0 || opt.segment > opt.segments || (opt.segments && opt.segment < 1)) abort();
 	if(opt.joining != !opt.join.empty()) abort();
