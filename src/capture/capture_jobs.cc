@@ -331,10 +331,16 @@ static bool start_segment(const CaptureOutput &output, const CaptureOptions &opt
 	if(k == 1 && job.pid > 0) end_with_the_capture(-job.pid);
 	close(ends[1]);
 	close(progress_ends[1]);
+	if(job.pid <= 0) {
+		// nothing to watch: a pid of -1 would make the watch wait for, and signal, any process
+		close(ends[0]);
+		close(progress_ends[0]);
+		return false;
+	}
 	job.err_fd = ends[0];
 	job.progress_fd = progress_ends[0];
 	job.active = Clock::now();
-	return job.pid > 0;
+	return true;
 }
 
 // Every segment's process, each making its segment at its destination in the work folder,
