@@ -1,5 +1,8 @@
-// The show's length, read from its timeline without building its world.
+// The show's length, read from its timeline without building its world, and the hint for
+// a program started away from the show's folders.
 #include "show_files.h"
+
+#include <sys/stat.h>
 
 #include "dsys.h"
 
@@ -10,4 +13,15 @@ bool read_show_length(float *duration)
 	*duration = dsys_duration(script);
 	dsys_close(script);
 	return true;
+}
+
+std::string data_folder_hint()
+{
+	struct stat st;
+	for(const char *folder : {"data", "sdr"}) {
+		if(stat(folder, &st) != 0 || !S_ISDIR(st.st_mode)) {
+			return "; run from the folder that holds data/ and sdr/";
+		}
+	}
+	return "";
 }

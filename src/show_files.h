@@ -4,6 +4,8 @@
 #ifndef SHOW_FILES_H_
 #define SHOW_FILES_H_
 
+#include <string>
+
 inline constexpr const char *show_script_file = "data/demo.script";
 inline constexpr const char *show_vertex_shader_file = "sdr/default.v.glsl";
 inline constexpr const char *show_pixel_shader_file = "sdr/spot.p.glsl";
@@ -15,6 +17,9 @@ inline constexpr const char *show_files[] = {
     show_script_file, show_vertex_shader_file, show_pixel_shader_file,
     show_grass_file,  show_mask_file,          show_music_file,
 };
+
+// "; run from the folder that holds data/ and sdr/" when either is missing here, else "".
+std::string data_folder_hint();
 
 // The show's length in seconds, from its timeline alone, before any heavy work; false when
 // the timeline cannot be read.

@@ -16,17 +16,6 @@
 
 #include "show_files.h"
 
-std::string data_folder_hint()
-{
-	struct stat st;
-	for(const char *folder : {"data", "sdr"}) {
-		if(stat(folder, &st) != 0 || !S_ISDIR(st.st_mode)) {
-			return "; run from the folder that holds data/ and sdr/";
-		}
-	}
-	return "";
-}
-
 const char *show_input_at(const std::string &path)
 {
 	struct stat out;

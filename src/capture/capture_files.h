@@ -8,9 +8,6 @@
 
 #include <string>
 
-// "; run from the folder that holds data/ and sdr/" when either is missing here, else "".
-std::string data_folder_hint();
-
 // The show's input that `path` is or leads to (through links, hard links or ".."), or null.
 const char *show_input_at(const std::string &path);
 

@@ -41,8 +41,6 @@
 #include "studio_ui.h"
 #include "studio_watch.h"
 
-static const char *const data_hint = "run from the folder that holds data/ and sdr/";
-
 static int fail(const std::string &why, int status)
 {
 	fprintf(stderr, "gourdfall-studio: %s\n", why.c_str());
@@ -370,7 +368,7 @@ static int print_tempo()
 {
 	const char *script_path = show_script_file, *soundtrack_path = show_music_file;
 	std::ifstream script(script_path, std::ios::binary);
-	if(!script) return fail(std::string("cannot read ") + script_path + "; " + data_hint, 1);
+	if(!script) return fail(std::string("cannot read ") + script_path + data_folder_hint(), 1);
 	std::stringstream text;
 	text << script.rdbuf();
 	StudioTempo tempo;
@@ -401,8 +399,8 @@ int main(int argc, char **argv)
 	if(opt.tempo) return print_tempo();
 	float duration;
 	if(!read_show_length(&duration)) {
-		return fail(std::string("cannot read the timeline ") + show_script_file + "; " + data_hint,
-		            1);
+		return fail(
+		    std::string("cannot read the timeline ") + show_script_file + data_folder_hint(), 1);
 	}
 	if(opt.at > duration) {
 		char text[96];
@@ -424,7 +422,7 @@ int main(int argc, char **argv)
 		std::string why = music ? music->failure_reason() : "";
 		if(!why.empty()) fail("cannot open the soundtrack data/duskmoor.ogg: " + why, 1);
 		cleanup();
-		return fail(std::string("the show could not start (see above); ") + data_hint, 1);
+		return fail("the show could not start (see above)" + data_folder_hint(), 1);
 	}
 	studio = new Studio;
 	if(!studio->editing.start(&error)) {

@@ -191,6 +191,11 @@ TEST_F(Studio, StartsOnlyWithGoodOptionsAndItsData)
 	    {{"-w"},
 	     "data/demo.script",
 	     1,
+	     "gourdfall-studio: cannot read the timeline data/demo.script\n"},
+	    // the hint only where it helps: started away from the show's folders
+	    {{"-w"},
+	     "data",
+	     1,
 	     "gourdfall-studio: cannot read the timeline data/demo.script; run from the folder that "
 	     "holds data/ and sdr/\n"},
 	    {{"-w"}, "data/grass02.jpg", 1, "failed to load image: data/grass02.jpg: no such file\n"},
@@ -204,7 +209,7 @@ TEST_F(Studio, StartsOnlyWithGoodOptionsAndItsData)
 	};
 	for(const auto &c : cases) {
 		fs::path dir = make_studio_dir("studio_start");
-		if(c.missing) fs::remove(dir / c.missing);
+		if(c.missing) fs::remove_all(dir / c.missing);
 		std::vector<std::string> argv = {STUDIO_BIN};
 		argv.insert(argv.end(), c.args.begin(), c.args.end());
 		RunResult res = run_program(dir, argv, 60);
