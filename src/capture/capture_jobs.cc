@@ -338,6 +338,7 @@ int capture_in_jobs(const CaptureOptions &opt, const CaptureStretch &whole, int 
 	    std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 	progress.finish(ok ? frames : rendered);
 
+	if(!ok && png && frames == 0) png_out.remove_output(); // no frame reached the folder
 	if(!ok && *interrupted && !rendered) {
 		report(stopped_by_what() + " before the first frame (" + where + " was left as it was)");
 		return stopped_status();
