@@ -34,7 +34,9 @@ CaptureOutput::CaptureOutput(const CaptureOptions &opt)
 
 CaptureOutput::~CaptureOutput()
 {
+	// a folder no frame reached is taken back, as it was before the run
 	if(png && !png->wrote_a_frame()) png->remove_output();
+	if(sequence && !sequence_frames) sequence->remove_output();
 }
 
 bool CaptureOutput::claim_standard_output(std::string *error) const
@@ -254,6 +256,7 @@ bool CaptureOutput::finish_sequence(const CaptureStretch &whole_stretch,
 				*error = "cannot move " + from.string() + " into " + name_ + ": " + ec.message();
 				return false;
 			}
+			sequence_frames++;
 		}
 	}
 	long first_sample = whole_stretch.sample_at(0, sound.rate());

@@ -92,6 +92,7 @@ class CaptureOutput : public JoinOutput {
 	float show_length = 0;
 	SoundtrackReader sound;
 	std::unique_ptr<PngFrameWriter> sequence;
+	long sequence_frames = 0; // moved into its folder
 
 	std::string written() const; // what ffmpeg writes to: the temporary, or standard output
 	bool finish_sequence(const CaptureStretch &whole, const std::vector<std::string> &segments,

@@ -436,6 +436,7 @@ TEST(Capture, FailureBeforeTheFirstFrameLeavesNothingBehind)
 	     out_with_notes,
 	     with({"--force", "--png", "out"}),
 	     {"out", "out/notes.txt"}},
+	    {"processes side by side", nullptr, with({"--jobs", "2", "--png", "out"}), {}},
 	};
 	for(const Case &c : cases) {
 		SCOPED_TRACE(c.name);
