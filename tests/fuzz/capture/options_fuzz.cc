@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 		if(error.empty()) abort();
 		return 0;
 	}
-	if(opt.help) return 0;
+	if(opt.help || opt.version) return 0; // they win over everything else
 	if(opt.fps.den < 1 || opt.fps.num < opt.fps.den || opt.fps.num > 240 * opt.fps.den) abort();
 	if(opt.width < 1 || opt.width > 16384 || opt.height < 1 || opt.height > 16384) abort();
 	if(!std::isfinite(opt.from) || opt.from < 0) abort();
