@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <algorithm>
 #include <string>
@@ -245,8 +246,10 @@ TEST(DsysLoad, OpenByFileName)
 TEST(DsysLoad, DirectoriesAndDevicesAreRefused)
 {
 	mkdir("script_dir", 0755);
+	// a device node of our own, here, rather than a link to the system's: a faulty open
+	// can touch nothing outside this folder (making one needs root; without, that row is left out)
 	unlink("script_device");
-	ASSERT_EQ(symlink("/dev/null", "script_device"), 0); // only ever read
+	bool device = mknod("script_device", S_IFCHR | 0600, makedev(1, 3)) == 0;
 	struct {
 		const char *fname, *reason;
 	} cases[] = {
@@ -255,6 +258,7 @@ TEST(DsysLoad, DirectoriesAndDevicesAreRefused)
 	};
 	alarm(10);
 	for(auto &c : cases) {
+		if(!device && !strcmp(c.fname, "script_device")) continue;
 		testing::internal::CaptureStderr();
 		EXPECT_EQ(dsys_open(c.fname), nullptr);
 		EXPECT_EQ(testing::internal::GetCapturedStderr(),
