@@ -144,15 +144,6 @@ static long follow(const std::vector<float> &out, long at, const std::vector<flo
 class Transport : public CapturedPlayback {
   protected:
 	Transport() : CapturedPlayback(wav_name) {}
-
-	std::vector<float> heard()
-	{
-		destroy_audio();
-		int out_rate = 0;
-		std::vector<float> out = captured_left(wav_name, &out_rate);
-		EXPECT_EQ(out_rate, rate);
-		return out;
-	}
 };
 
 TEST_F(Transport, SeekPlaysOnFromThePlaceAskedAtOnce)

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <math.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <string>
@@ -13,8 +12,8 @@
 #include "audio.h"
 #include "ogg_fixture.h"
 #include "ovstream.h"
-#include "timer.h"
 #include "wave_capture.h"
+#include "wave_clock.h"
 
 namespace {
 
@@ -82,35 +81,13 @@ long find_heard(const std::vector<float> &out, long at, const std::vector<float>
 	return -1;
 }
 
-// Frames of the WAV written so far, by its size: the wave backend's own clock.
-long wav_frames_written()
-{
-	struct stat st;
-	return stat(wav_name, &st) == 0 ? (long)st.st_size / 4 : -1;
-}
-
 class StreamRange : public CapturedPlayback {
   protected:
 	StreamRange() : CapturedPlayback(wav_name) {}
 
-	std::vector<float> heard()
-	{
-		destroy_audio();
-		int out_rate = 0;
-		std::vector<float> out = captured_left(wav_name, &out_rate);
-		EXPECT_EQ(out_rate, rate);
-		return out;
-	}
-
 	// Waits on the wave backend's clock, however loaded the machine: `frames` more frames
-	// written, or 30 s.
-	static void wait_heard(long frames)
-	{
-		long start = wav_frames_written();
-		unsigned long limit = get_time_msec() + 30000;
-		while(wav_frames_written() - start < frames && get_time_msec() < limit)
-			sleep_msec(5);
-	}
+	// written, or a minute.
+	static void wait_heard(long frames) { wait_for_mix(wav_name, (double)frames / rate); }
 };
 
 // Three passes of each range: each pass the range's frames exactly, the file's sample for
@@ -222,16 +199,16 @@ TEST_F(StreamRange, HalfSpeedKeepsThePositionToTheSoundHeard)
 	testing::internal::CaptureStdout();
 	stream.play(AUDIO_PLAYMODE_LOOP);
 	wait_heard(rate / 4);
-	long w0 = wav_frames_written();
+	WaveClock mixed(wav_name);
 	double p0 = stream.position();
 	wait_heard(rate * 3 / 2);
-	long w1 = wav_frames_written();
+	double mixed_frames = mixed.seconds() * rate;
 	double p1 = stream.position();
 	stream.stop();
 	testing::internal::GetCapturedStdout();
 	heard();
 	const long mixing_step = 1024; // the readings of both clocks move in such steps
-	EXPECT_NEAR((p1 - p0) * rate, 0.5 * (w1 - w0), mixing_step);
+	EXPECT_NEAR((p1 - p0) * rate, 0.5 * mixed_frames, mixing_step);
 	EXPECT_GT(p1 - p0, 0.5);
 }
 

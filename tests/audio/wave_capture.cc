@@ -119,12 +119,18 @@ void CapturedPlayback::TearDown()
 	destroy_audio();
 }
 
-ToneSpan CapturedPlayback::captured()
+std::vector<float> CapturedPlayback::heard()
 {
 	destroy_audio();
 	int rate = 0;
 	std::vector<float> left = captured_left(wav_path, &rate);
-	EXPECT_FALSE(left.empty());
 	EXPECT_EQ(rate, 44100);
-	return measure_tone(left, rate);
+	return left;
+}
+
+ToneSpan CapturedPlayback::captured()
+{
+	std::vector<float> left = heard();
+	EXPECT_FALSE(left.empty());
+	return measure_tone(left, 44100);
 }

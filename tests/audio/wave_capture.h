@@ -46,7 +46,9 @@ class CapturedPlayback : public testing::Test {
 	void SetUp() override;
 	void TearDown() override;
 
-	// Closes the device, which completes the WAV, and measures its left channel.
+	// Closes the device, which completes the WAV, and gives its left channel.
+	std::vector<float> heard();
+	// The same, measured.
 	ToneSpan captured();
 
 	const char *wav_path;
