@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_timing.h"
 #include "gl_context.h"
 
 #include "demo_frame.h"
@@ -61,13 +62,6 @@ static double live_fps()
 	double elapsed =
 	    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 	return frames / elapsed;
-}
-
-static double median(std::vector<double> v)
-{
-	std::sort(v.begin(), v.end());
-	size_t n = v.size();
-	return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 static std::string load_average()

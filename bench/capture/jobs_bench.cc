@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench_timing.h"
+
 static const double from = 10;
 static const char *const out = "/tmp/jobs_bench";
 
@@ -26,17 +28,6 @@ static std::string loadavg()
 	std::string s = text;
 	if(!s.empty() && s.back() == '\n') s.pop_back();
 	return s;
-}
-
-// Wall seconds of one shell command, which must succeed.
-static double timed(const std::string &cmd)
-{
-	auto start = std::chrono::steady_clock::now();
-	if(system(cmd.c_str()) != 0) {
-		fprintf(stderr, "failed: %s\n", cmd.c_str());
-		exit(1);
-	}
-	return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 static std::string stretch(const char *size, double seconds)

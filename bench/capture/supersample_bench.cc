@@ -18,23 +18,7 @@
 #include <thread>
 #include <vector>
 
-static double median(std::vector<double> v)
-{
-	std::sort(v.begin(), v.end());
-	size_t n = v.size();
-	return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-// Wall seconds of one shell command, which must succeed.
-static double timed(const std::string &cmd)
-{
-	auto start = std::chrono::steady_clock::now();
-	if(system(cmd.c_str()) != 0) {
-		fprintf(stderr, "failed: %s\n", cmd.c_str());
-		exit(1);
-	}
-	return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+#include "bench_timing.h"
 
 int main(int argc, char **argv)
 {

@@ -1,0 +1,32 @@
+// What the capture's benchmarks measure with: the wall time of a command run through the
+// shell, and the median of a round's figures.
+#ifndef BENCH_TIMING_H_
+#define BENCH_TIMING_H_
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+// Wall seconds of one shell command, which must succeed.
+inline double timed(const std::string &cmd)
+{
+	auto start = std::chrono::steady_clock::now();
+	if(system(cmd.c_str()) != 0) {
+		fprintf(stderr, "failed: %s\n", cmd.c_str());
+		exit(1);
+	}
+	return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// of an even count, the mean of the middle two
+inline double median(std::vector<double> v)
+{
+	std::sort(v.begin(), v.end());
+	size_t n = v.size();
+	return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+#endif
