@@ -7,6 +7,7 @@
 
 #include "demo_state.h"
 #include "dsys.h"
+#include "show_files.h"
 #include "studio_edit_show.h"
 #include "studio_script_file.h"
 #include "studio_tempo.h"
@@ -18,24 +19,24 @@ static const double note_sec = 6; // how long a message stays in the UI
 bool EditSession::start(std::string *error)
 {
 	std::string bytes, why;
-	if(!read_whole_file(script_path, &bytes, &why)) {
-		*error = std::string("cannot read ") + script_path + ": " + why;
+	if(!read_whole_file(show_script_file, &bytes, &why)) {
+		*error = std::string("cannot read ") + show_script_file + ": " + why;
 		return false;
 	}
 	if(!editor.load(bytes, &why)) {
-		*error = std::string(script_path) + ": " + why;
+		*error = std::string(show_script_file) + ": " + why;
 		return false;
 	}
 	shown = editor.version(); // the show loaded the same file
 	StudioTempo found;
-	if(studio_find_tempo(bytes, script_path, soundtrack_path, &found, &why)) {
+	if(studio_find_tempo(bytes, show_script_file, show_music_file, &found, &why)) {
 		editor.set_grid(BeatGrid{found.bpm, found.first_beat_ms, studio_beats_per_bar});
 		tempo = tempo_text(found);
 	} else {
 		tempo = "no beat grid: " + why;
 		fprintf(stderr, "gourdfall-studio: %s\n", tempo.c_str());
 	}
-	if(!waveform.load(soundtrack_path, &why)) {
+	if(!waveform.load(show_music_file, &why)) {
 		fprintf(stderr, "gourdfall-studio: no waveform: %s\n", why.c_str());
 	}
 	return true;
@@ -44,9 +45,9 @@ bool EditSession::start(std::string *error)
 bool EditSession::reload_wanted()
 {
 	FileStamp stamp;
-	if(stamp_file(script_path, &stamp) && editor.is_own(stamp)) return false;
+	if(stamp_file(show_script_file, &stamp) && editor.is_own(stamp)) return false;
 	std::string why;
-	if(!read_whole_file(script_path, &pending, &why)) return true; // the reload says why
+	if(!read_whole_file(show_script_file, &pending, &why)) return true; // the reload says why
 	if(!editor.unsaved()) return true;
 	editor.note_conflict(pending);
 	return false;

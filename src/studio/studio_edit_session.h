@@ -17,9 +17,6 @@ class Transport;
 
 class EditSession {
   public:
-	static constexpr const char *script_path = "data/demo.script";
-	static constexpr const char *soundtrack_path = "data/duskmoor.ogg";
-
 	// Reads the script (false with the reason), then the tempo and the waveform; without
 	// either the editor works on, grid-less or without the waveform, and says why.
 	bool start(std::string *error);

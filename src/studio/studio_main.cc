@@ -8,8 +8,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <malloc.h>
@@ -34,6 +32,7 @@
 #include "studio_music.h"
 #include "studio_options.h"
 #include "studio_reload.h"
+#include "studio_script_file.h"
 #include "studio_show_time.h"
 #include "studio_tempo.h"
 #include "studio_timeline.h"
@@ -87,7 +86,7 @@ static void apply_saves(int)
 {
 	bool changed = false;
 	for(const std::string &file : studio->watch.saved()) {
-		if(file == EditSession::script_path && !studio->editing.reload_wanted()) {
+		if(file == show_script_file && !studio->editing.reload_wanted()) {
 			changed = true; // a conflict to show
 			continue;
 		}
@@ -185,7 +184,7 @@ static bool editor_took(unsigned char key, int special)
 {
 	ScriptEditor &ed = studio->editing.editor;
 	return edit_key(ed, edit_key_of(key, special), studio->transport.position() * 1000,
-	                EditSession::script_path);
+	                show_script_file);
 }
 
 static void cursor_moved(double before)
@@ -366,14 +365,12 @@ static void studio_wheel(int wheel, int direction, int x, int y)
 // --tempo: the beat grid's tempo, from the script's comment or the soundtrack.
 static int print_tempo()
 {
-	const char *script_path = show_script_file, *soundtrack_path = show_music_file;
-	std::ifstream script(script_path, std::ios::binary);
-	if(!script) return fail(std::string("cannot read ") + script_path + data_folder_hint(), 1);
-	std::stringstream text;
-	text << script.rdbuf();
+	std::string text, reason;
+	if(!read_whole_file(show_script_file, &text, &reason)) {
+		return fail(std::string("cannot read ") + show_script_file + data_folder_hint(), 1);
+	}
 	StudioTempo tempo;
-	std::string reason;
-	if(!studio_find_tempo(text.str(), script_path, soundtrack_path, &tempo, &reason)) {
+	if(!studio_find_tempo(text, show_script_file, show_music_file, &tempo, &reason)) {
 		return fail("no tempo: " + reason, 1);
 	}
 	printf("%s\n", tempo_text(tempo).c_str());
@@ -420,7 +417,8 @@ int main(int argc, char **argv)
 
 	if(!init_world() || !start_music()) {
 		std::string why = music ? music->failure_reason() : "";
-		if(!why.empty()) fail("cannot open the soundtrack data/duskmoor.ogg: " + why, 1);
+		if(!why.empty())
+			fail(std::string("cannot open the soundtrack ") + show_music_file + ": " + why, 1);
 		cleanup();
 		return fail("the show could not start (see above)" + data_folder_hint(), 1);
 	}
