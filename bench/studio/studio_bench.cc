@@ -285,7 +285,7 @@ int main()
 	struct {
 		const char *what;
 		std::string script;
-		double hidden_ms, shown_ms, ui_cpu_ms, ratio;
+		double hidden_ms = 0, shown_ms = 0, ui_cpu_ms = 0, ratio = 0;
 	} uis[] = {{"the show's script", script},
 	           {"10,000 events", many_events(10000)},
 	           {"100,000 events", many_events(100000)}};

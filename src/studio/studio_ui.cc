@@ -275,7 +275,7 @@ static void timeline_panel(StudioUiView &view)
 	// a press on the waveform or ruler seeks; on an event selects it and starts a drag
 	ImVec2 at = io.MousePos;
 	if(hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
-		ScriptEditor::Edge edge;
+		ScriptEditor::Edge edge = ScriptEditor::BODY; // set with any event found
 		int id = at.y >= lanes_top ? hit_event(view, axis, lanes_top, at, &edge) : -1;
 		if(id != -1) {
 			ed.select(id);
