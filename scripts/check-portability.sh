@@ -1,7 +1,8 @@
 #!/bin/sh
-# Lists the Linux-only includes and calls in the sources the macOS build compiles that no
-# platform test guards: each must sit under #ifndef __APPLE__, #ifdef __linux__ or
-# __GLIBC__, or in the #else branch of #ifdef __APPLE__ (with the macOS way in the other).
+# Lists the Linux-only includes and calls in the code (not the comments) of the sources the
+# macOS build compiles that no platform test guards: each must sit under #ifndef __APPLE__,
+# #ifdef __linux__ or __GLIBC__, or in the #else branch of #ifdef __APPLE__ (with the macOS
+# way in the other).
 # Exits non-zero when it lists any.
 # usage: check-portability.sh [file ...]  (default: the tracked sources of libs/, src/ and
 #        tools/, without src/capture/ and src/studio/, which are Linux-only)
@@ -20,19 +21,43 @@ function guarded(  i) {
     for(i = 1; i <= depth; i++) if(linux_only[i]) return 1
     return 0
 }
-FNR == 1 { depth = 0 }
-/^[ \t]*#[ \t]*if/ {
+# The line without its comments; a /* comment may go on over lines (in_comment). Quoted
+# text is kept, so that a "/*" or "//" in a string hides nothing.
+function code_of(text,  out, c, quote, i) {
+    out = ""
+    quote = ""
+    for(i = 1; i <= length(text); i++) {
+        c = substr(text, i, 1)
+        if(in_comment) {
+            if(substr(text, i, 2) == "*/") { in_comment = 0; i++; out = out " " }
+        } else if(quote != "") {
+            out = out c
+            if(c == "\\") { out = out substr(text, i + 1, 1); i++ }
+            else if(c == quote) quote = ""
+        } else if(substr(text, i, 2) == "//") {
+            break
+        } else if(substr(text, i, 2) == "/*") {
+            in_comment = 1
+            i++
+        } else {
+            if(c == "\"" || c == "\047") quote = c
+            out = out c
+        }
+    }
+    return out
+}
+FNR == 1 { depth = 0; in_comment = 0 }
+{ line = code_of($0) }
+line ~ /^[ \t]*#[ \t]*if/ {
     depth++
-    apple[depth] = $0 ~ /^[ \t]*#[ \t]*(ifdef[ \t]+__APPLE__|if[ \t]+defined[ \t(]*__APPLE__)/
-    linux_only[depth] = $0 ~ /^[ \t]*#[ \t]*(ifdef[ \t]+(__linux__|__GLIBC__)|ifndef[ \t]+__APPLE__|if[ \t]+(defined[ \t(]*(__linux__|__GLIBC__)|![ \t]*defined[ \t(]*__APPLE__))/
+    apple[depth] = line ~ /^[ \t]*#[ \t]*(ifdef[ \t]+__APPLE__|if[ \t]+defined[ \t(]*__APPLE__)/
+    linux_only[depth] = line ~ /^[ \t]*#[ \t]*(ifdef[ \t]+(__linux__|__GLIBC__)|ifndef[ \t]+__APPLE__|if[ \t]+(defined[ \t(]*(__linux__|__GLIBC__)|![ \t]*defined[ \t(]*__APPLE__))/
     next
 }
-/^[ \t]*#[ \t]*elif/ { linux_only[depth] = 0; apple[depth] = 0; next }
-/^[ \t]*#[ \t]*else/ { linux_only[depth] = apple[depth]; apple[depth] = 0; next }
-/^[ \t]*#[ \t]*endif/ { if(depth > 0) depth--; next }
+line ~ /^[ \t]*#[ \t]*elif/ { linux_only[depth] = 0; apple[depth] = 0; next }
+line ~ /^[ \t]*#[ \t]*else/ { linux_only[depth] = apple[depth]; apple[depth] = 0; next }
+line ~ /^[ \t]*#[ \t]*endif/ { if(depth > 0) depth--; next }
 {
-    line = $0
-    sub(/\/\/.*/, "", line)
     what = ""
     if(match(line, /#[ \t]*include[ \t]*<(GL\/(freeglut|glut|gl|glu|glx)|AL\/(al|alc)|EGL\/[a-z]+|malloc|endian|byteswap|features|sys\/(prctl|epoll|sysinfo|signalfd|eventfd|inotify)|linux\/[a-z_\/]+)\.h>/))
         what = substr(line, RSTART, RLENGTH)
