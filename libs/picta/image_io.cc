@@ -202,15 +202,15 @@ static FILE *create_temporary(const char *path, char *tmpname, size_t size)
 	for(int tries = 0; tries < 100; tries++) {
 		int len = snprintf(tmpname, size, "%s.%ld-%u.tmp", path, (long)getpid(), serial++);
 		if(len < 0 || (size_t)len >= size) break;
-		int fd = open(tmpname, O_WRONLY | O_CREAT | O_EXCL, 0666);
+		// owner-only until it has the old file's mode: never readable by more than that was
+		int fd = open(tmpname, O_WRONLY | O_CREAT | O_EXCL, replaces ? 0600 : 0666);
 		if(fd == -1) {
 			if(errno == EEXIST) continue;
 			img_fail("%s", strerror(errno));
 			return nullptr;
 		}
-		if(replaces) fchmod(fd, old.st_mode & 07777);
-		FILE *fp = fdopen(fd, "wb");
-		if(!fp) {
+		FILE *fp = nullptr;
+		if((replaces && fchmod(fd, old.st_mode & 07777) == -1) || !(fp = fdopen(fd, "wb"))) {
 			img_fail("%s", strerror(errno));
 			close(fd);
 			unlink(tmpname);

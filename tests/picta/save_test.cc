@@ -66,6 +66,13 @@ int save_with_file_size_limit(const std::string &path, std::vector<unsigned char
 	return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// the permission bits, set-id and sticky included
+mode_t mode_of(const std::string &path)
+{
+	struct stat st;
+	return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
 } // namespace
 
 TEST(Save, FailedSaveLeavesTheOldFileAndNoTemporary)
@@ -123,6 +130,36 @@ TEST(Save, FailedSaveLeavesTheOldFileAndNoTemporary)
 	alarm(0);
 	close(reader);
 	EXPECT_EQ(entries("save_dir").size(), 4u);
+}
+
+// As an editor does: a file saved over keeps its mode, whatever the umask says; only a new
+// file takes what the umask leaves of rw-rw-rw-.
+TEST(Save, ReplacedFileKeepsItsModeAndANewOneFollowsTheUmask)
+{
+	mode_t mask = umask(027);
+	unsigned char pix[12] = {1, 2, 3};
+	// modes the umask would not give: others' bits, group write, execute, set-group-id
+	for(mode_t mode : {0604, 0660, 0751, 02640}) {
+		SCOPED_TRACE(mode);
+		for(const char *name : {"old.png", "old.jpg"}) {
+			std::string path = fresh_target("save_dir", name);
+			ASSERT_EQ(chmod(path.c_str(), mode), 0);
+			EXPECT_EQ(img_save_pixels(path.c_str(), pix, 2, 2, IMG_FMT_RGB24), 0) << name;
+			EXPECT_EQ(mode_of(path), mode) << name;
+			EXPECT_NE(read_file(path), old_content) << name;
+		}
+	}
+	// through a link, the mode of the file it names, and the link stays a link
+	std::string target = fresh_target("save_dir", "target.png");
+	ASSERT_EQ(chmod(target.c_str(), 0604), 0);
+	fs::create_symlink("target.png", "save_dir/link.png");
+	EXPECT_EQ(img_save_pixels("save_dir/link.png", pix, 2, 2, IMG_FMT_RGB24), 0);
+	EXPECT_EQ(mode_of(target), 0604u);
+	EXPECT_TRUE(fs::is_symlink("save_dir/link.png"));
+
+	EXPECT_EQ(img_save_pixels("save_dir/new.png", pix, 2, 2, IMG_FMT_RGB24), 0);
+	EXPECT_EQ(mode_of("save_dir/new.png"), 0640u);
+	umask(mask);
 }
 
 TEST(Save, InvalidFormatWritesNothing)
