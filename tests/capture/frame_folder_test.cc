@@ -40,15 +40,14 @@ TEST(FrameFolder, SecondCaptureIsRefusedWhileTheFirstRuns)
 		    first_started = wait_for(frame_path(out, 0), 60);
 		    kill(pid, SIGSTOP);
 		    if(first_started) {
-			    second = run_capture(second_dir, {"--size", "32x18", "--fps", "10", "--to",
-			                                      "0.5", "--png", out.string(), "-y", "-q"});
+			    second = run_capture(second_dir, {"--size", "32x18", "--fps", "10", "--to", "0.5",
+			                                      "--png", out.string(), "-y", "-q"});
 		    }
 		    kill(pid, SIGCONT);
 	    });
 	ASSERT_TRUE(first_started) << first.err;
 	EXPECT_EQ(second.status, 1) << second.err;
-	EXPECT_NE(second.err.find("gourdfall-capture: another capture is writing into " +
-	                          out.string()),
+	EXPECT_NE(second.err.find("gourdfall-capture: another capture is writing into " + out.string()),
 	          std::string::npos)
 	    << second.err;
 
