@@ -1,7 +1,8 @@
 // The show and the capture as installed: from a scratch prefix, started in a folder that
 // holds none of their files, directly or through a link. Each finds its data under
 // share/gourdfall/; the capture's relative output paths still land in the folder it was
-// started from. Their manual pages, metainfo and --version as a user meets them.
+// started from, and "-o -" still streams to its standard output. Their manual pages,
+// metainfo and --version as a user meets them.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "private_screen.h"
+#include "probe.h"
 #include "run_program.h"
 #include "wav_file.h"
 #include "wave_clock.h"
@@ -117,13 +119,14 @@ TEST_F(Installed, CaptureWritesWhereTheUserMeant)
 	fs::remove_all(absolute_png);
 	struct Case {
 		std::vector<std::string> output; // the capture's output arguments
-		fs::path expect;                 // the file that must appear
+		fs::path expect; // the file that must appear; none: the stream on standard output
 	} cases[] = {
 	    {{"--png", "frames"}, dir / "frames/frame_000009.png"},
 	    {{"--png=out dir/png"}, dir / "out dir/png/frame_000009.png"},
 	    {{"--png", absolute_png.string()}, absolute_png / "frame_000009.png"},
 	    {{"-o", "out dir/it's \"one\" $HOME.mp4"}, dir / "out dir/it's \"one\" $HOME.mp4"},
 	    {{"-oout dir/joined.mp4"}, dir / "out dir/joined.mp4"},
+	    {{"-o", "-"}, {}},
 	};
 	// a link to the launcher, as in ~/bin, finds the installed tree all the same
 	fs::create_directories(dir / "bin");
@@ -142,6 +145,15 @@ TEST_F(Installed, CaptureWritesWhereTheUserMeant)
 		args.insert(args.end(), c.output.begin(), c.output.end());
 		RunResult res = run_program(dir, args, 120);
 		EXPECT_EQ(res.status, 0) << c.output[0] << ": " << res.err;
+		if(c.expect.empty()) {
+			// all ten frames, from the stream's first byte on, and no file named "-"
+			std::ofstream(dir / "from_stdout.mkv", std::ios::binary) << res.out;
+			auto video = probe(dir / "from_stdout.mkv", "v:0");
+			EXPECT_EQ(res.out.substr(0, 4), "\x1a\x45\xdf\xa3") << "not Matroska from the start";
+			EXPECT_EQ(video["nb_read_frames"], "10");
+			EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "-")));
+			continue;
+		}
 		EXPECT_TRUE(fs::is_regular_file(c.expect)) << c.expect;
 		EXPECT_GT(fs::exists(c.expect) ? fs::file_size(c.expect) : 0, 0u) << c.expect;
 	}
