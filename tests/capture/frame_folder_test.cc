@@ -12,12 +12,13 @@
 
 namespace {
 
+// polled often: the first capture writes its other frames within a few tenths of a second
 bool wait_for(const fs::path &file, int seconds)
 {
 	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
 	while(!fs::exists(file)) {
 		if(std::chrono::steady_clock::now() > deadline) return false;
-		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+		std::this_thread::sleep_for(std::chrono::milliseconds(2));
 	}
 	return true;
 }
