@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <thread>
 
@@ -94,6 +95,64 @@ TEST(CaptureJobs, ThreeProcessesGiveTheOneProcessCaptureFrameForFrameAndSampleFo
 	// nothing of the work is left beside the output
 	for(const auto &entry : fs::directory_iterator(dir))
 		EXPECT_EQ(entry.path().filename().string().find(".capturing"), std::string::npos);
+}
+
+// Each encoding choice reaches every segment: x264 records the settings it encoded with in
+// each segment's first frame, and the joined video keeps all three, which must be the one
+// process's. The thread counts are left out: side by side, each process is given its own
+// share of the cores, which is the capture's choice, not the user's.
+TEST(CaptureJobs, EveryEncodingChoiceReachesEverySegment)
+{
+	struct Case {
+		std::vector<std::string> choice;
+		std::vector<std::string> shows; // in x264's settings (from its presets' table)
+		const char *stream;             // codec, pixels and profile, as ffprobe names them
+	};
+	const Case cases[] = {
+	    {{"--crf", "23"}, {"rc=crf", "crf=23.0"}, "h264 yuv420p High"},
+	    {{"--bitrate", "800k"}, {"rc=abr", "bitrate=800"}, "h264 yuv420p High"},
+	    {{"--x264-preset", "veryfast"}, {"ref=1", "subme=2", "trellis=0"}, "h264 yuv420p High"},
+	    // Main has no 8x8 transform
+	    {{"--preset", "party"},
+	     {"rc=cbr", "bitrate=6000", "nal_hrd=cbr", "8x8dct=0"},
+	     "h264 yuv420p Main"},
+	    {{"--preset", "party", "--bitrate", "7M", "--x264-preset", "faster"},
+	     {"bitrate=7000", "vbv_maxrate=7000", "subme=4"},
+	     "h264 yuv420p Main"},
+	    {{"--preset", "archive"}, {}, "ffv1 bgr0 unknown"},
+	};
+	const std::vector<std::string> threads = {"threads", "lookahead_threads", "sliced_threads"};
+	// 9 frames, 3 a segment
+	const std::vector<std::string> shorter = {"--size", "320x180", "--fps", "30",
+	                                          "--from", "20",      "--to",  "20.3"};
+	for(const Case &c : cases) {
+		std::string what = testing::PrintToString(c.choice);
+		fs::path dir = make_scratch_dir("jobs_encoding");
+		std::string ending = c.choice[1] == "archive" ? ".mkv" : ".mp4";
+		std::map<std::string, std::vector<std::string>> settings;
+		std::map<std::string, std::string> stream;
+		for(const char *jobs : {"1", "3"}) {
+			std::string out = std::string("jobs") + jobs + ending;
+			RunResult res =
+			    run_capture(dir, with(with({"--jobs", jobs, "-q", "-o", out}, c.choice), shorter));
+			ASSERT_EQ(res.status, 0) << what << " --jobs " << jobs << "\n" << res.err;
+			settings[jobs] = x264_settings(dir / out, threads);
+			auto video = probe(dir / out, "v:0");
+			stream[jobs] = video["codec_name"] + " " + video["pix_fmt"] + " " + video["profile"];
+			EXPECT_EQ(video["nb_read_frames"], "9") << what << " --jobs " << jobs;
+		}
+		EXPECT_EQ(stream["1"], c.stream) << what;
+		EXPECT_EQ(stream["3"], c.stream) << what;
+		// one record for each encoder run
+		ASSERT_EQ(settings["1"].size(), c.shows.empty() ? 0u : 1u) << what;
+		ASSERT_EQ(settings["3"].size(), 3 * settings["1"].size()) << what;
+		for(size_t k = 0; k < settings["3"].size(); k++)
+			EXPECT_EQ(settings["3"][k], settings["1"][0]) << what << ", segment " << k + 1;
+		for(const std::string &option : c.shows) {
+			std::string one = " " + settings["1"][0] + " ";
+			EXPECT_NE(one.find(" " + option + " "), std::string::npos) << what << ": " << option;
+		}
+	}
 }
 
 // The segments' frames are made beside the folder they go to, so that they can be moved
