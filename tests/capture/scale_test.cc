@@ -323,6 +323,67 @@ TEST(CaptureJobs, AStoppedSegmentIsNamedOrWokenByCtrlC)
 	}
 }
 
+// A Ctrl-C while every segment renders: each is told to stop as the user's Ctrl-C would
+// tell one process, finishes its file with the frames it made, and the capture ends with
+// status 130 and a playable video of the frames from the start up to the first gap, the
+// ones segment 1 made. At a terminal the Ctrl-C reaches the capture's whole process group,
+// which the segments are not in: they hear of it once, from the capture.
+TEST(CaptureJobs, CtrlCWhileTheSegmentsRenderKeepsTheFramesMadeFromTheStart)
+{
+	struct Case {
+		const char *name;
+		bool to_group;
+	};
+	const Case cases[] = {{"Ctrl-C", false}, {"Ctrl-C at a terminal", true}};
+	for(const Case &c : cases) {
+		fs::path dir = make_scratch_dir("jobs_interrupt");
+		auto stop_once_going = [&](pid_t pid) {
+			// the first progress line comes after a second of rendering
+			auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+			while(read_text(dir / "stderr.txt").find(" fps, ") == std::string::npos &&
+			      std::chrono::steady_clock::now() < deadline) {
+				std::this_thread::sleep_for(std::chrono::milliseconds(20));
+			}
+			kill(c.to_group ? -pid : pid, SIGINT);
+		};
+		// the whole show, 3240 frames at 30 fps, in runs of 1080; setsid: a session and
+		// process group of its own, as a shell gives a foreground job
+		RunResult res =
+		    run_program(dir,
+		                {"/usr/bin/env", "-u", "DISPLAY", "/usr/bin/setsid", CAPTURE_BIN, "--size",
+		                 "160x90", "--fps", "30", "--jobs", "3", "-o", "cut.mp4"},
+		                120, stop_once_going);
+		ASSERT_EQ(res.status, 130) << c.name << "\n" << res.err;
+		EXPECT_EQ(res.err.find("failed"), std::string::npos) << c.name << "\n" << res.err;
+		std::smatch m;
+		ASSERT_TRUE(std::regex_search(
+		    res.err, m,
+		    std::regex("gourdfall-capture: interrupted: cut.mp4 holds the (\\d+) frames captured "
+		               "before\n")))
+		    << c.name << "\n"
+		    << res.err;
+		int frames = std::stoi(m[1]);
+		EXPECT_GT(frames, 0) << c.name;
+		EXPECT_LT(frames, 1080) << c.name;
+		char held[160];
+		snprintf(held, sizeof held,
+		         "gourdfall-capture: cut.mp4 holds frames 0 to %d of the stretch's 3240, show "
+		         "time 0.000 to %.3f s\n",
+		         frames - 1, frames / 30.0);
+		EXPECT_NE(res.err.find(held), std::string::npos) << c.name << "\n" << res.err;
+
+		auto video = probe(dir / "cut.mp4", "v:0"), audio = probe(dir / "cut.mp4", "a:0");
+		EXPECT_EQ(video["nb_read_frames"], std::to_string(frames)) << c.name;
+		EXPECT_NEAR(number(video, "duration"), frames / 30.0, 1e-3) << c.name;
+		EXPECT_EQ(number(audio, "start_time"), 0) << c.name;
+		EXPECT_NEAR(number(audio, "duration"), frames / 30.0, 1.0 / 30) << c.name;
+		EXPECT_EQ(decoded_frames(dir / "cut.mp4", 160, 90).size(), (size_t)frames) << c.name;
+		for(const auto &entry : fs::directory_iterator(dir))
+			EXPECT_EQ(entry.path().filename().string().find(".capturing"), std::string::npos)
+			    << c.name << ": " << entry.path();
+	}
+}
+
 // A size one process of which takes about a tenth of the machine's memory: sixteen side by
 // side take more than half of it, and are refused before any starts.
 TEST(CaptureJobs, TheMemoryEstimateCountsEveryProcess)
