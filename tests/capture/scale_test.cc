@@ -338,10 +338,16 @@ TEST(CaptureJobs, CtrlCWhileTheSegmentsRenderKeepsTheFramesMadeFromTheStart)
 	for(const Case &c : cases) {
 		fs::path dir = make_scratch_dir("jobs_interrupt");
 		auto stop_once_going = [&](pid_t pid) {
-			// the first progress line comes after a second of rendering
+			// once the three have made 90 frames together, by the progress lines, a second
+			// apart: segment 1 has made some of them
 			auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-			while(read_text(dir / "stderr.txt").find(" fps, ") == std::string::npos &&
-			      std::chrono::steady_clock::now() < deadline) {
+			std::regex line("frame (\\d+)/3240 ");
+			for(;;) {
+				std::string err = read_text(dir / "stderr.txt");
+				long done = 0;
+				for(std::sregex_iterator m(err.begin(), err.end(), line), end; m != end; ++m)
+					done = std::stol((*m)[1]);
+				if(done >= 90 || std::chrono::steady_clock::now() > deadline) break;
 				std::this_thread::sleep_for(std::chrono::milliseconds(20));
 			}
 			kill(c.to_group ? -pid : pid, SIGINT);
