@@ -266,33 +266,41 @@ static pid_t segment_child(pid_t parent, const std::string &k_of_n)
 	return -1;
 }
 
-// Segment 2 of 3 stopped (SIGSTOP) as soon as it runs: alone, it fails the capture once
+// One segment of 3 stopped (SIGSTOP) as soon as it runs: alone, it fails the capture once
 // it has shown no sign of work for a minute; with a Ctrl-C after the others are done, the
-// capture ends at once with the frames from the start up to the gap, segment 1's 100.
+// capture ends at once with the frames from the start up to the gap: segment 1's 100 when
+// segment 2 was stopped, none when segment 1 was.
 TEST(CaptureJobs, AStoppedSegmentIsNamedOrWokenByCtrlC)
 {
 	struct Case {
 		const char *name;
+		const char *stopped; // the segment
 		bool ctrl_c;
 		int status;
 		const char *said;
+		int frames; // in good.mp4 after it; 0: left as it was
 	};
 	const Case cases[] = {
-	    {"left stopped", false, 1,
+	    {"left stopped", "2/3", false, 1,
 	     "gourdfall-capture: segment 2/3 has made no progress for 60 s; good.mp4 was left as it "
-	     "was\n"},
+	     "was\n",
+	     0},
 	    // 300 frames in three runs of 100; frame 100 starts at 20 + 100/30 s
-	    {"Ctrl-C", true, 130,
+	    {"Ctrl-C", "2/3", true, 130,
 	     "gourdfall-capture: interrupted: good.mp4 holds the 100 frames captured before\n"
 	     "gourdfall-capture: good.mp4 holds frames 0 to 99 of the stretch's 300, show time "
-	     "20.000 to 23.333 s\n"},
+	     "20.000 to 23.333 s\n",
+	     100},
+	    {"Ctrl-C, the first stopped", "1/3", true, 130,
+	     "gourdfall-capture: interrupted before the first frame (good.mp4 was left as it was)\n",
+	     0},
 	};
 	for(const Case &c : cases) {
 		fs::path dir = make_scratch_dir("segment_stops");
 		write_file(dir / "good.mp4", "a good capture from before");
-		auto stop_segment_two = [&](pid_t pid) {
-			pid_t two = segment_child(pid, "2/3");
-			if(two > 0) kill(two, SIGSTOP);
+		auto stop_one = [&](pid_t pid) {
+			pid_t one = segment_child(pid, c.stopped);
+			if(one > 0) kill(one, SIGSTOP);
 			if(!c.ctrl_c) return;
 			// the others end; the stopped one stays
 			auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -303,7 +311,7 @@ TEST(CaptureJobs, AStoppedSegmentIsNamedOrWokenByCtrlC)
 		auto started = std::chrono::steady_clock::now();
 		RunResult res =
 		    run_capture(dir, with({"--jobs", "3", "--to", "30", "--force", "-o", "good.mp4"}),
-		                no_display, 150, stop_segment_two);
+		                no_display, 150, stop_one);
 		double seconds =
 		    std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 		EXPECT_EQ(res.status, c.status) << c.name << "\n" << res.err;
@@ -312,14 +320,14 @@ TEST(CaptureJobs, AStoppedSegmentIsNamedOrWokenByCtrlC)
 		for(const auto &entry : fs::directory_iterator(dir))
 			EXPECT_EQ(entry.path().filename().string().find(".capturing"), std::string::npos)
 			    << c.name << ": " << entry.path();
-		if(!c.ctrl_c) {
+		if(!c.frames) {
 			EXPECT_EQ(read_text(dir / "good.mp4"), "a good capture from before") << c.name;
 			continue;
 		}
 		auto video = probe(dir / "good.mp4", "v:0"), audio = probe(dir / "good.mp4", "a:0");
-		EXPECT_EQ(video["nb_read_frames"], "100") << c.name;
-		EXPECT_NEAR(number(video, "duration"), 100 / 30.0, 1e-3) << c.name;
-		EXPECT_NEAR(number(audio, "duration"), 100 / 30.0, 1.0 / 30) << c.name;
+		EXPECT_EQ(video["nb_read_frames"], std::to_string(c.frames)) << c.name;
+		EXPECT_NEAR(number(video, "duration"), c.frames / 30.0, 1e-3) << c.name;
+		EXPECT_NEAR(number(audio, "duration"), c.frames / 30.0, 1.0 / 30) << c.name;
 	}
 }
 
