@@ -395,6 +395,7 @@ static long watch_segments(std::vector<Job> *jobs, const CaptureStretch &whole, 
 
 struct Outcome {
 	bool ok;
+	bool none_from_start;  // stopped before segment 1 had a frame: nothing to assemble
 	long rendered, frames; // by the segments, and in the output
 	double seconds;
 	std::string error;
@@ -405,7 +406,7 @@ static int report_outcome(const CaptureOutput &output, const CaptureOptions &opt
                           const CaptureStretch &whole, const Outcome &out, bool interrupted)
 {
 	const std::string &where = output.name();
-	if(!out.ok && interrupted && !out.rendered) {
+	if(interrupted && (out.none_from_start || (!out.ok && !out.rendered))) {
 		report(stopped_by_what() + " before the first frame (" + where + " was left as it was)");
 		return stopped_status();
 	}
@@ -455,7 +456,11 @@ int capture_in_jobs(CaptureOutput &output, const CaptureOptions &opt, const Capt
 	long stall_limit = stall_seconds(opt.width, opt.height);
 	out.rendered = watch_segments(&jobs, whole, opt.fps, stall_limit, !out.ok, interrupted,
 	                              progress, progress_file);
-	out.ok = out.ok && check_segments_made(jobs, stall_limit, *interrupted, &error) &&
+	out.ok = out.ok && check_segments_made(jobs, stall_limit, *interrupted, &error);
+	// the output holds the frames from the start up to the first gap; segment 1's last
+	// progress block, written as it ended, says whether it had any
+	out.none_from_start = out.ok && *interrupted && jobs[0].done == 0;
+	out.ok = out.ok && !out.none_from_start &&
 	         output.assemble(whole, segments, work.path(), *interrupted, &out.frames, &error);
 	end_with_the_capture(0);
 	work.remove();

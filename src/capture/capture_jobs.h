@@ -22,8 +22,9 @@ int default_jobs(const CaptureStretch &whole);
 
 // Exit status as the capture's own: 0, 1, 2 when the processes together would take too
 // much memory, or 130 once *interrupted was set (the output then holds the longest run of
-// frames from the stretch's start that has no gap). A segment that shows no sign of work
-// for stall_seconds fails the capture as a failed one does. show_length: the timeline's.
+// frames from the stretch's start that has no gap, or is left as it was if that run is
+// empty). A segment that shows no sign of work for stall_seconds fails the capture as a
+// failed one does. show_length: the timeline's.
 // The children's progress, read as key=value lines, goes on into progress_file if it is open.
 int capture_in_jobs(CaptureOutput &output, const CaptureOptions &opt, const CaptureStretch &whole,
                     float show_length, int jobs, const std::string &soundtrack,

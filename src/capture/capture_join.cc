@@ -317,11 +317,15 @@ bool join_segments(const JoinRequest &request, long *frames, std::string *error)
 	std::vector<std::string> args =
 	    join_arguments(list, written, request.output.name(), segs.front().probe.tags.preset,
 	                   audio.channels(), audio.rate(), segs.front().probe.tags.audio_rate);
-	bool ok = encoder.start(args, 0, audio.channels()) &&
-	          send_sound(audio, request, whole, *frames, &encoder, &sound_error);
-	ok = encoder.finish() && ok;
-	if(!ok) {
-		*error = !sound_error.empty() ? sound_error : encoder.error();
+	bool sent = encoder.start(args, 0, audio.channels()) &&
+	            send_sound(audio, request, whole, *frames, &encoder, &sound_error);
+	// a failed ffmpeg's own end says why, not the pipe it left broken behind it
+	if(!encoder.finish()) {
+		*error = encoder.error();
+		return false;
+	}
+	if(!sent) {
+		*error = sound_error;
 		return false;
 	}
 	return request.output.commit(error);

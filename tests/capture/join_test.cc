@@ -1,7 +1,8 @@
 // --join given what no capture made: segments whose tags or streams lie, names that could
 // pass for lines of ffmpeg's list, pipes and devices, an output that is one of the
-// segments, a link planted where a temporary might go, and a second stop signal. Every
-// run has TMPDIR in its own scratch folder, which must be left as it was.
+// segments, a link planted where a temporary might go, a second stop signal, and ffprobe
+// or ffmpeg failing under it. Every run has TMPDIR in its own scratch folder, which must be
+// left as it was.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -328,4 +329,67 @@ TEST(CaptureJoin, ASecondStopSignalLeavesNothingBehind)
 	EXPECT_TRUE(listing(dir / "tmp").empty()) << listing(dir / "tmp")[0];
 	EXPECT_TRUE(hidden(dir).empty()) << hidden(dir)[0];
 	EXPECT_FALSE(fs::exists(dir / "out.mp4"));
+}
+
+// ffprobe or ffmpeg ending with a non-zero status fails the step that ran it, with the
+// helper's own message and ours; nothing it printed is taken for a result. The summary's
+// ffprobe fails the summary alone: the video was made.
+TEST(CaptureJoin, AHelperThatFailsFailsTheStepThatRanIt)
+{
+	struct Case {
+		const char *name;
+		const char *helper; // the stand-in that fails
+		std::vector<std::string> args;
+		int status;
+		const char *said; // our line about it, in the messages after the helper's own
+		bool made;        // out.mp4, with its 9 frames
+	};
+	const std::vector<std::string> join = {"--join",   "seg1.nut", "seg2.nut",
+	                                       "seg3.nut", "-o",       "out.mp4"};
+	const std::vector<std::string> capture = {"--size", "320x180", "--fps", "30", "--from",
+	                                          "20",     "--to",    "20.3",  "-o", "out.mp4"};
+	auto in_jobs = [&](const std::string &jobs) {
+		std::vector<std::string> args = capture;
+		args.insert(args.end(), {"--jobs", jobs});
+		return args;
+	};
+	const Case cases[] = {
+	    {"ffprobe reading a segment", "ffprobe", join, 1,
+	     "gourdfall-capture: --join: cannot read the segment seg1.nut: ffprobe failed (exit "
+	     "status 3)\n",
+	     false},
+	    {"ffmpeg joining", "ffmpeg", join, 1,
+	     "gourdfall-capture: --join: ffmpeg failed (exit status 3); its messages are above\n",
+	     false},
+	    // the segments' own work folder, whose name is the capture's to choose
+	    {"ffprobe reading a segment of --jobs", "ffprobe", in_jobs("3"), 1,
+	     "/gourdfall-1-of-3.nut: ffprobe failed (exit status 3); out.mp4 was left as it was\n",
+	     false},
+	    {"ffprobe reading the video back", "ffprobe", in_jobs("1"), 0,
+	     "gourdfall-capture: cannot read out.mp4 back for its summary: ffprobe failed (exit "
+	     "status 3)\n",
+	     true},
+	};
+	for(const Case &c : cases) {
+		fs::path dir = join_dir("join_helpers");
+		fs::create_directories(dir / "bin");
+		const std::string own = std::string(c.helper) + ": made to fail here\n";
+		write_file(dir / "bin" / c.helper, "#!/bin/sh\nprintf '" + own + "' >&2\nexit 3\n");
+		fs::permissions(dir / "bin" / c.helper, fs::perms::owner_all);
+		EnvChanges env = tmp_in(dir);
+		env["PATH"] = (dir / "bin").string() + ":/usr/bin:/bin";
+		RunResult res = run_capture(dir, c.args, env, 60);
+		EXPECT_EQ(res.status, c.status) << c.name << "\n" << res.err;
+		size_t helper_said = res.err.find(own), we_said = res.err.find(c.said);
+		EXPECT_NE(helper_said, std::string::npos) << c.name << "\n" << res.err;
+		EXPECT_NE(we_said, std::string::npos) << c.name << "\n" << res.err;
+		EXPECT_LT(helper_said, we_said) << c.name << "\n" << res.err;
+		if(c.made) {
+			EXPECT_EQ(probe(dir / "out.mp4", "v:0")["nb_read_frames"], "9") << c.name;
+		} else {
+			EXPECT_FALSE(fs::exists(dir / "out.mp4")) << c.name;
+		}
+		EXPECT_TRUE(listing(dir / "tmp").empty()) << c.name;
+		EXPECT_TRUE(hidden(dir).empty()) << c.name;
+	}
 }

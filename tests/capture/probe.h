@@ -1,13 +1,18 @@
 // What ffprobe and ffmpeg see in a capture's output: stream entries, packet times, the
-// frames decoded to RGB and the sound decoded to 16-bit samples.
+// frames decoded to RGB, the sound decoded to 16-bit samples and x264's own record of its
+// settings.
 #ifndef TESTS_CAPTURE_PROBE_H_
 #define TESTS_CAPTURE_PROBE_H_
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -74,6 +79,33 @@ inline std::string decoded_sound(const std::filesystem::path &file)
 {
 	return command_output("ffmpeg -v error -i '" + file.string() +
 	                      "' -map 0:a:0 -f s16le -acodec pcm_s16le pipe:1");
+}
+
+// The settings x264 wrote into the stream, once per encoder run (each segment's first frame
+// carries its own), in the order found: its "options: ..." text without the options named
+// in `left_out`.
+inline std::vector<std::string> x264_settings(const std::filesystem::path &file,
+                                              const std::vector<std::string> &left_out)
+{
+	std::ifstream in(file, std::ios::binary);
+	std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+	std::vector<std::string> found;
+	const std::string mark = "x264 - core ", options = "options: ";
+	for(size_t at = bytes.find(mark); at != std::string::npos; at = bytes.find(mark, at + 1)) {
+		// the text is ended by a zero byte, as x264 writes it
+		std::string text = bytes.substr(at, bytes.find('\0', at) - at);
+		size_t start = text.find(options);
+		if(start == std::string::npos) continue;
+		std::istringstream words(text.substr(start + options.size()));
+		std::string word, kept;
+		while(words >> word) {
+			std::string key = word.substr(0, word.find('='));
+			if(std::find(left_out.begin(), left_out.end(), key) == left_out.end())
+				kept += (kept.empty() ? "" : " ") + word;
+		}
+		found.push_back(kept);
+	}
+	return found;
 }
 
 // Mean absolute difference of two pictures' bytes.

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <thread>
 
@@ -94,6 +95,64 @@ TEST(CaptureJobs, ThreeProcessesGiveTheOneProcessCaptureFrameForFrameAndSampleFo
 	// nothing of the work is left beside the output
 	for(const auto &entry : fs::directory_iterator(dir))
 		EXPECT_EQ(entry.path().filename().string().find(".capturing"), std::string::npos);
+}
+
+// Each encoding choice reaches every segment: x264 records the settings it encoded with in
+// each segment's first frame, and the joined video keeps all three, which must be the one
+// process's. The thread counts are left out: side by side, each process is given its own
+// share of the cores, which is the capture's choice, not the user's.
+TEST(CaptureJobs, EveryEncodingChoiceReachesEverySegment)
+{
+	struct Case {
+		std::vector<std::string> choice;
+		std::vector<std::string> shows; // in x264's settings (from its presets' table)
+		const char *stream;             // codec, pixels and profile, as ffprobe names them
+	};
+	const Case cases[] = {
+	    {{"--crf", "23"}, {"rc=crf", "crf=23.0"}, "h264 yuv420p High"},
+	    {{"--bitrate", "800k"}, {"rc=abr", "bitrate=800"}, "h264 yuv420p High"},
+	    {{"--x264-preset", "veryfast"}, {"ref=1", "subme=2", "trellis=0"}, "h264 yuv420p High"},
+	    // Main has no 8x8 transform
+	    {{"--preset", "party"},
+	     {"rc=cbr", "bitrate=6000", "nal_hrd=cbr", "8x8dct=0"},
+	     "h264 yuv420p Main"},
+	    {{"--preset", "party", "--bitrate", "7M", "--x264-preset", "faster"},
+	     {"bitrate=7000", "vbv_maxrate=7000", "subme=4"},
+	     "h264 yuv420p Main"},
+	    {{"--preset", "archive"}, {}, "ffv1 bgr0 unknown"},
+	};
+	const std::vector<std::string> threads = {"threads", "lookahead_threads", "sliced_threads"};
+	// 9 frames, 3 a segment
+	const std::vector<std::string> shorter = {"--size", "320x180", "--fps", "30",
+	                                          "--from", "20",      "--to",  "20.3"};
+	for(const Case &c : cases) {
+		std::string what = testing::PrintToString(c.choice);
+		fs::path dir = make_scratch_dir("jobs_encoding");
+		std::string ending = c.choice[1] == "archive" ? ".mkv" : ".mp4";
+		std::map<std::string, std::vector<std::string>> settings;
+		std::map<std::string, std::string> stream;
+		for(const char *jobs : {"1", "3"}) {
+			std::string out = std::string("jobs") + jobs + ending;
+			RunResult res =
+			    run_capture(dir, with(with({"--jobs", jobs, "-q", "-o", out}, c.choice), shorter));
+			ASSERT_EQ(res.status, 0) << what << " --jobs " << jobs << "\n" << res.err;
+			settings[jobs] = x264_settings(dir / out, threads);
+			auto video = probe(dir / out, "v:0");
+			stream[jobs] = video["codec_name"] + " " + video["pix_fmt"] + " " + video["profile"];
+			EXPECT_EQ(video["nb_read_frames"], "9") << what << " --jobs " << jobs;
+		}
+		EXPECT_EQ(stream["1"], c.stream) << what;
+		EXPECT_EQ(stream["3"], c.stream) << what;
+		// one record for each encoder run
+		ASSERT_EQ(settings["1"].size(), c.shows.empty() ? 0u : 1u) << what;
+		ASSERT_EQ(settings["3"].size(), 3 * settings["1"].size()) << what;
+		for(size_t k = 0; k < settings["3"].size(); k++)
+			EXPECT_EQ(settings["3"][k], settings["1"][0]) << what << ", segment " << k + 1;
+		for(const std::string &option : c.shows) {
+			std::string one = " " + settings["1"][0] + " ";
+			EXPECT_NE(one.find(" " + option + " "), std::string::npos) << what << ": " << option;
+		}
+	}
 }
 
 // The segments' frames are made beside the folder they go to, so that they can be moved
@@ -207,33 +266,41 @@ static pid_t segment_child(pid_t parent, const std::string &k_of_n)
 	return -1;
 }
 
-// Segment 2 of 3 stopped (SIGSTOP) as soon as it runs: alone, it fails the capture once
+// One segment of 3 stopped (SIGSTOP) as soon as it runs: alone, it fails the capture once
 // it has shown no sign of work for a minute; with a Ctrl-C after the others are done, the
-// capture ends at once with the frames from the start up to the gap, segment 1's 100.
+// capture ends at once with the frames from the start up to the gap: segment 1's 100 when
+// segment 2 was stopped, none when segment 1 was.
 TEST(CaptureJobs, AStoppedSegmentIsNamedOrWokenByCtrlC)
 {
 	struct Case {
 		const char *name;
+		const char *stopped; // the segment
 		bool ctrl_c;
 		int status;
 		const char *said;
+		int frames; // in good.mp4 after it; 0: left as it was
 	};
 	const Case cases[] = {
-	    {"left stopped", false, 1,
+	    {"left stopped", "2/3", false, 1,
 	     "gourdfall-capture: segment 2/3 has made no progress for 60 s; good.mp4 was left as it "
-	     "was\n"},
+	     "was\n",
+	     0},
 	    // 300 frames in three runs of 100; frame 100 starts at 20 + 100/30 s
-	    {"Ctrl-C", true, 130,
+	    {"Ctrl-C", "2/3", true, 130,
 	     "gourdfall-capture: interrupted: good.mp4 holds the 100 frames captured before\n"
 	     "gourdfall-capture: good.mp4 holds frames 0 to 99 of the stretch's 300, show time "
-	     "20.000 to 23.333 s\n"},
+	     "20.000 to 23.333 s\n",
+	     100},
+	    {"Ctrl-C, the first stopped", "1/3", true, 130,
+	     "gourdfall-capture: interrupted before the first frame (good.mp4 was left as it was)\n",
+	     0},
 	};
 	for(const Case &c : cases) {
 		fs::path dir = make_scratch_dir("segment_stops");
 		write_file(dir / "good.mp4", "a good capture from before");
-		auto stop_segment_two = [&](pid_t pid) {
-			pid_t two = segment_child(pid, "2/3");
-			if(two > 0) kill(two, SIGSTOP);
+		auto stop_one = [&](pid_t pid) {
+			pid_t one = segment_child(pid, c.stopped);
+			if(one > 0) kill(one, SIGSTOP);
 			if(!c.ctrl_c) return;
 			// the others end; the stopped one stays
 			auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -244,7 +311,7 @@ TEST(CaptureJobs, AStoppedSegmentIsNamedOrWokenByCtrlC)
 		auto started = std::chrono::steady_clock::now();
 		RunResult res =
 		    run_capture(dir, with({"--jobs", "3", "--to", "30", "--force", "-o", "good.mp4"}),
-		                no_display, 150, stop_segment_two);
+		                no_display, 150, stop_one);
 		double seconds =
 		    std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 		EXPECT_EQ(res.status, c.status) << c.name << "\n" << res.err;
@@ -253,14 +320,81 @@ TEST(CaptureJobs, AStoppedSegmentIsNamedOrWokenByCtrlC)
 		for(const auto &entry : fs::directory_iterator(dir))
 			EXPECT_EQ(entry.path().filename().string().find(".capturing"), std::string::npos)
 			    << c.name << ": " << entry.path();
-		if(!c.ctrl_c) {
+		if(!c.frames) {
 			EXPECT_EQ(read_text(dir / "good.mp4"), "a good capture from before") << c.name;
 			continue;
 		}
 		auto video = probe(dir / "good.mp4", "v:0"), audio = probe(dir / "good.mp4", "a:0");
-		EXPECT_EQ(video["nb_read_frames"], "100") << c.name;
-		EXPECT_NEAR(number(video, "duration"), 100 / 30.0, 1e-3) << c.name;
-		EXPECT_NEAR(number(audio, "duration"), 100 / 30.0, 1.0 / 30) << c.name;
+		EXPECT_EQ(video["nb_read_frames"], std::to_string(c.frames)) << c.name;
+		EXPECT_NEAR(number(video, "duration"), c.frames / 30.0, 1e-3) << c.name;
+		EXPECT_NEAR(number(audio, "duration"), c.frames / 30.0, 1.0 / 30) << c.name;
+	}
+}
+
+// A Ctrl-C while every segment renders: each is told to stop as the user's Ctrl-C would
+// tell one process, finishes its file with the frames it made, and the capture ends with
+// status 130 and a playable video of the frames from the start up to the first gap, the
+// ones segment 1 made. At a terminal the Ctrl-C reaches the capture's whole process group,
+// which the segments are not in: they hear of it once, from the capture.
+TEST(CaptureJobs, CtrlCWhileTheSegmentsRenderKeepsTheFramesMadeFromTheStart)
+{
+	struct Case {
+		const char *name;
+		bool to_group;
+	};
+	const Case cases[] = {{"Ctrl-C", false}, {"Ctrl-C at a terminal", true}};
+	for(const Case &c : cases) {
+		fs::path dir = make_scratch_dir("jobs_interrupt");
+		auto stop_once_going = [&](pid_t pid) {
+			// once the three have made 90 frames together, by the progress lines, a second
+			// apart: segment 1 has made some of them
+			auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+			std::regex line("frame (\\d+)/3240 ");
+			for(;;) {
+				std::string err = read_text(dir / "stderr.txt");
+				long done = 0;
+				for(std::sregex_iterator m(err.begin(), err.end(), line), end; m != end; ++m)
+					done = std::stol((*m)[1]);
+				if(done >= 90 || std::chrono::steady_clock::now() > deadline) break;
+				std::this_thread::sleep_for(std::chrono::milliseconds(20));
+			}
+			kill(c.to_group ? -pid : pid, SIGINT);
+		};
+		// the whole show, 3240 frames at 30 fps, in runs of 1080; setsid: a session and
+		// process group of its own, as a shell gives a foreground job
+		RunResult res =
+		    run_program(dir,
+		                {"/usr/bin/env", "-u", "DISPLAY", "/usr/bin/setsid", CAPTURE_BIN, "--size",
+		                 "160x90", "--fps", "30", "--jobs", "3", "-o", "cut.mp4"},
+		                120, stop_once_going);
+		ASSERT_EQ(res.status, 130) << c.name << "\n" << res.err;
+		EXPECT_EQ(res.err.find("failed"), std::string::npos) << c.name << "\n" << res.err;
+		std::smatch m;
+		ASSERT_TRUE(std::regex_search(
+		    res.err, m,
+		    std::regex("gourdfall-capture: interrupted: cut.mp4 holds the (\\d+) frames captured "
+		               "before\n")))
+		    << c.name << "\n"
+		    << res.err;
+		int frames = std::stoi(m[1]);
+		EXPECT_GT(frames, 0) << c.name;
+		EXPECT_LT(frames, 1080) << c.name;
+		char held[160];
+		snprintf(held, sizeof held,
+		         "gourdfall-capture: cut.mp4 holds frames 0 to %d of the stretch's 3240, show "
+		         "time 0.000 to %.3f s\n",
+		         frames - 1, frames / 30.0);
+		EXPECT_NE(res.err.find(held), std::string::npos) << c.name << "\n" << res.err;
+
+		auto video = probe(dir / "cut.mp4", "v:0"), audio = probe(dir / "cut.mp4", "a:0");
+		EXPECT_EQ(video["nb_read_frames"], std::to_string(frames)) << c.name;
+		EXPECT_NEAR(number(video, "duration"), frames / 30.0, 1e-3) << c.name;
+		EXPECT_EQ(number(audio, "start_time"), 0) << c.name;
+		EXPECT_NEAR(number(audio, "duration"), frames / 30.0, 1.0 / 30) << c.name;
+		EXPECT_EQ(decoded_frames(dir / "cut.mp4", 160, 90).size(), (size_t)frames) << c.name;
+		for(const auto &entry : fs::directory_iterator(dir))
+			EXPECT_EQ(entry.path().filename().string().find(".capturing"), std::string::npos)
+			    << c.name << ": " << entry.path();
 	}
 }
 
