@@ -93,7 +93,8 @@ bool CaptureFramebuffer::create(int width, int height, std::string *error, int s
 		glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
 	}
 
-	// 24 bits, the depth buffer of the show's GLUT window on Mesa
+	// 24 bits: the show's GLUT window on Mesa has 32, and its frames come out the same with
+	// either; 16 lets the grass through far pumpkins' bases in single pixels
 	glGenRenderbuffers(1, &depth);
 	glBindRenderbuffer(GL_RENDERBUFFER, depth);
 	glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);

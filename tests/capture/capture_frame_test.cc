@@ -3,7 +3,7 @@
 // draws a window through a flipped viewport; an offscreen buffer drawn the plain way was
 // up to 5 levels off in 1% of the channel values (triangle edges, texture level choice on
 // the glow shells), so the capture draws flipped too. What remains: at most 1 level, in a
-// few channel values of a frame (2 of 172800 here).
+// few channel values of a frame (2 of 172800 here), and none at all at some moments.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "capture_run.h"
+#include "demo/private_screen.h"
 #include "gl_context.h"
 
 #include "demo_frame.h"
@@ -20,8 +21,6 @@
 #include "dsys.h"
 
 static const int width = 320, height = 180;
-static const int max_difference = 1;  // level of 255, in any channel
-static const long max_differing = 20; // channel values in a frame
 
 // Show time of frame k of a stretch from `from` at `fps`, as whole milliseconds.
 static unsigned int show_msec(double from, int fps, int k)
@@ -46,15 +45,32 @@ static Frame draw_in_window(unsigned int msec)
 
 TEST(CaptureFrames, MatchTheShowsFramesInAGlutWindow)
 {
-	if(!getenv("DISPLAY")) GTEST_SKIP() << "no display for the show's window";
-	const double from = 19.5; // inside the first shake ramp, so the shake is part of the test
-	const int fps = 2, frames = 3;
+	const struct {
+		double from;
+		int fps, frames;
+		int max_difference; // level of 255, in any channel
+		long max_differing; // channel values in a frame
+	} stretches[] = {
+	    {19.5, 2, 3, 1, 20}, // inside the first shake ramp, so the shake is part of the test
+	    // where far pumpkins stand on the ground, a 16-bit depth buffer shows grass through
+	    // their bases in a few single pixels: no difference at all may pass
+	    {80, 1, 1, 0, 0},
+	};
+	// the show's window on an X server of the test's own, the kind the show runs on here
+	ScopedPrivateScreen screen;
+	ASSERT_GT(screen.server, 0) << "Xvfb did not start";
 
 	fs::path dir = make_scratch_dir("frames_vs_window");
-	RunResult res = run_capture(dir, {"--size", "320x180", "--fps", "2", "--from", "19.5", "--to",
-	                                  "21", "--png", "out", "-q"});
-	ASSERT_EQ(res.status, 0) << res.err;
-	ASSERT_EQ(count_frames(dir / "out"), frames);
+	auto folder = [&](size_t i) { return dir / ("out" + std::to_string(i)); };
+	for(size_t i = 0; i < std::size(stretches); i++) {
+		const auto &s = stretches[i];
+		std::string to = std::to_string(s.from + (double)s.frames / s.fps);
+		RunResult res = run_capture(dir, {"--size", "320x180", "--fps", std::to_string(s.fps),
+		                                  "--from", std::to_string(s.from), "--to", to, "--png",
+		                                  folder(i).filename().string(), "-q"});
+		ASSERT_EQ(res.status, 0) << res.err;
+		ASSERT_EQ(count_frames(folder(i)), s.frames);
+	}
 
 	// the show's world in this process, in its own window of the capture's size
 	ASSERT_EQ(chdir(dir.c_str()), 0);
@@ -63,22 +79,26 @@ TEST(CaptureFrames, MatchTheShowsFramesInAGlutWindow)
 	set_projection(width, height);
 	draw_frame(0); // the show's first frame starts the timeline at show time 0
 
-	for(int k = 0; k < frames; k++) {
-		Frame captured, shown = draw_in_window(show_msec(from, fps, k));
-		ASSERT_TRUE(load_frame(frame_path(dir / "out", k), &captured));
-		ASSERT_EQ(captured.rgb.size(), shown.rgb.size());
-		long differing = 0;
-		int worst = 0;
-		for(size_t i = 0; i < shown.rgb.size(); i++) {
-			int d = std::abs(captured.rgb[i] - shown.rgb[i]);
-			differing += d != 0;
-			worst = std::max(worst, d);
+	for(size_t i = 0; i < std::size(stretches); i++) {
+		const auto &s = stretches[i];
+		for(int k = 0; k < s.frames; k++) {
+			Frame captured, shown = draw_in_window(show_msec(s.from, s.fps, k));
+			ASSERT_TRUE(load_frame(frame_path(folder(i), k), &captured));
+			ASSERT_EQ(captured.rgb.size(), shown.rgb.size());
+			long differing = 0;
+			int worst = 0;
+			for(size_t j = 0; j < shown.rgb.size(); j++) {
+				int d = std::abs(captured.rgb[j] - shown.rgb[j]);
+				differing += d != 0;
+				worst = std::max(worst, d);
+			}
+			EXPECT_LE(worst, s.max_difference) << "at " << s.from << " s, frame " << k;
+			EXPECT_LE(differing, s.max_differing) << "at " << s.from << " s, frame " << k << ": "
+			                                      << differing << " channel values differ";
 		}
-		EXPECT_LE(worst, max_difference) << "frame " << k;
-		EXPECT_LE(differing, max_differing)
-		    << "frame " << k << ": " << differing << " channel values differ";
 	}
 	cleanup();
+	glutExit(); // the window's connection goes before its server does
 }
 
 // Frames leave the readback ring in order: frame k of a run is the frame a run started at

@@ -468,15 +468,17 @@ TEST(Capture, FailureBeforeTheFirstFrameLeavesNothingBehind)
 
 // Each stop signal ends the capture soon, with a playable MP4 whose sound and picture end
 // together; a terminal's Ctrl-C goes to the whole foreground process group, ffmpeg's
-// included, and a second signal ends the capture at once.
+// included, and a second signal ends the capture at once. In one process the sound goes
+// to ffmpeg ahead of the frames, so the frames it already covers must still be made.
 TEST(Capture, StopSignalsEndCleanlyWithAPlayableMp4)
 {
 	struct Case {
 		const char *name;
 		int sig, fps;
 		bool to_group, twice;
-		int status;       // -1: ended by the signal itself
-		const char *said; // before ": cut.mp4 holds the N frames captured before"
+		int status;               // -1: ended by the signal itself
+		const char *said;         // before ": cut.mp4 holds the N frames captured before"
+		bool one_process = false; // else as many as the capture chooses for a long stretch
 	};
 	const Case cases[] = {
 	    {"Ctrl-C", SIGINT, 30, false, false, 130, "interrupted"},
@@ -485,6 +487,8 @@ TEST(Capture, StopSignalsEndCleanlyWithAPlayableMp4)
 	    {"SIGHUP", SIGHUP, 30, true, false, 129, "stopped by SIGHUP"},
 	    {"Ctrl-C at 240 fps", SIGINT, 240, false, false, 130, "interrupted"},
 	    {"Ctrl-C twice", SIGINT, 240, false, true, -1, nullptr},
+	    {"Ctrl-C in one process", SIGINT, 240, false, false, 130, "interrupted", true},
+	    {"Ctrl-C at a terminal in one process", SIGINT, 240, true, false, 130, "interrupted", true},
 	};
 	const char *display = getenv("DISPLAY");
 	std::string saved_display = display ? display : "";
@@ -504,10 +508,11 @@ TEST(Capture, StopSignalsEndCleanlyWithAPlayableMp4)
 			kill(pid, c.sig);
 		};
 		// setsid: a session and process group of its own, as a shell gives a foreground job
-		RunResult res = run_program(dir,
-		                            {"/usr/bin/setsid", CAPTURE_BIN, "--size", "160x90", "--fps",
-		                             std::to_string(c.fps), "-o", "cut.mp4"},
-		                            120, stop_once_going);
+		std::vector<std::string> argv = {
+		    "/usr/bin/setsid", CAPTURE_BIN,           "--size", "160x90",
+		    "--fps",           std::to_string(c.fps), "-o",     "cut.mp4"};
+		if(c.one_process) argv.insert(argv.end(), {"--jobs", "1"});
+		RunResult res = run_program(dir, argv, 120, stop_once_going);
 		ASSERT_EQ(res.status, c.status) << c.name << "\n" << res.err;
 		if(c.twice) {
 			EXPECT_FALSE(fs::exists(dir / "cut.mp4")) << c.name;
@@ -528,7 +533,8 @@ TEST(Capture, StopSignalsEndCleanlyWithAPlayableMp4)
 		auto video = probe(dir / "cut.mp4", "v:0"), audio = probe(dir / "cut.mp4", "a:0");
 		EXPECT_EQ(video["nb_read_frames"], std::to_string(frames)) << c.name;
 		EXPECT_NEAR(number(video, "duration"), (double)frames / c.fps, 1e-3) << c.name;
-		EXPECT_NEAR(number(audio, "duration"), number(video, "duration"), 1.0 / 30) << c.name;
+		// equal to within half a frame: the sound of a frame dropped at the end is a whole one
+		EXPECT_NEAR(number(audio, "duration"), number(video, "duration"), 0.5 / c.fps) << c.name;
 		EXPECT_EQ(res.err.find("its messages are above"), std::string::npos) << c.name;
 	}
 	if(display) setenv("DISPLAY", saved_display.c_str(), 1);

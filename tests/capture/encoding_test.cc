@@ -260,6 +260,9 @@ TEST(CaptureEncoding, AudioRateResamplesToTheVideosLength)
 	    {{"--audio-rate", "48000", "--jobs", "2"}, "b.mp4", 48000}, // resampled in the join
 	    {{"--preset", "archive"}, "c.mkv", 44100},                  // the soundtrack's own
 	    {{"--preset", "archive", "--audio-rate", "48000"}, "d.mkv", 48000},
+	    // a frame's sound is longer than the lead ffmpeg takes ahead of the frames
+	    {{"--fps", "1"}, "e.mp4", 44100},
+	    {{"--fps", "4"}, "f.mp4", 44100},
 	};
 	fs::path dir = make_scratch_dir("audio_rate");
 	const std::vector<std::string> clip = {"--size", "160x90", "--fps", "30", "--from",

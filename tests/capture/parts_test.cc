@@ -789,10 +789,10 @@ TEST(CaptureProgress, OnATerminalAShorterLineLeavesNothingOfTheLonger)
 	{
 		ProgressLine progress(100000, false, out);
 		std::this_thread::sleep_for(std::chrono::milliseconds(120));
-		progress.update(99999); // "frame 99999/100000 (100.0%), ..."
+		progress.update(99998); // "frame 99998/100000 (100.0%), 0.0 fps, time left unknown"
 		std::this_thread::sleep_for(std::chrono::milliseconds(120));
-		progress.update(1); // "frame 1/100000 (0.0%), ...": shorter
-		progress.finish(1);
+		progress.update(99999); // "frame 99999/100000 (100.0%), 8.3 fps, 0:00 left": shorter
+		progress.finish(99999);
 	}
 	fclose(out);
 	fcntl(master, F_SETFL, O_NONBLOCK);
@@ -803,7 +803,11 @@ TEST(CaptureProgress, OnATerminalAShorterLineLeavesNothingOfTheLonger)
 	ASSERT_NE(last_return, std::string::npos) << text;
 	std::string last = text.substr(last_return + 1);
 	last = last.substr(0, last.find_last_not_of(" \r\n") + 1);
-	EXPECT_EQ(last.rfind("frame 1/100000 (0.0%), ", 0), 0u) << text;
+	EXPECT_EQ(last.rfind("frame 99999/100000 (100.0%), ", 0), 0u) << text;
+	EXPECT_NE(text.find("time left unknown"), std::string::npos) << text;
+	EXPECT_LT(last.size(),
+	          std::string("frame 99998/100000 (100.0%), 0.0 fps, time left unknown").size())
+	    << text;
 	std::string shown = shown_on_a_terminal(text);
 	EXPECT_EQ(shown.substr(0, shown.find_last_not_of(' ') + 1), last) << text;
 	EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text; // one line, redrawn
