@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include <GL/glew.h>
 #include <GL/freeglut.h>
 #include <imgui.h>
 #include <backends/imgui_impl_glut.h>
@@ -425,7 +426,13 @@ void draw(StudioUiView &view)
 	inspector_panel(view);
 	transport_panel(view);
 	ImGui::Render();
+	// the GL 2 backend draws with fixed function and leaves programs alone: one left bound
+	// would shade the whole UI
+	GLint program = 0;
+	glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+	glUseProgram(0);
 	ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+	glUseProgram(program);
 }
 
 } // namespace studio_ui

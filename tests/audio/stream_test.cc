@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "al.h"
+#include "alc.h"
 #include "audio.h"
 #include "stream.h"
 #include "timer.h"
@@ -66,6 +67,19 @@ class ToneStream : public AudioStream {
 	}
 
 	void rewind() override { cursor = 0; }
+
+	// Waits until the thread has queued its first eight blocks; false after 30 s.
+	bool wait_primed()
+	{
+		for(int i = 0; i < 3000; i++) {
+			pthread_mutex_lock(&mutex);
+			bool primed = blocks_out >= AUDIO_NUM_BUFFERS;
+			pthread_mutex_unlock(&mutex);
+			if(primed) return true;
+			sleep_msec(10);
+		}
+		return false;
+	}
 
 	// Frees a stop that hangs on a source that no longer advances; OpenAL locks its own calls.
 	void unstick_unguarded()
@@ -264,6 +278,37 @@ TEST_F(StreamPlayback, StopReturnsWithinTheQueueLengthAtAnyPitch)
 			EXPECT_FALSE(stream->is_playing());
 		}
 	}
+}
+
+// A paused stream keeps its sound for the resume, so stop has nothing to wait for. The
+// device is held while the stream plays and pauses: no frame is heard, the pause leaves no
+// fade playing, and the queue it held lasts 22 s, which a stop that waited it out would show.
+TEST_F(StreamPlayback, StopWhilePausedReturnsAtOnce)
+{
+	ALCdevice *device = alcGetContextsDevice(alcGetCurrentContext());
+	if(!alcIsExtensionPresent(device, "ALC_SOFT_pause_device")) {
+		GTEST_SKIP() << "the device cannot be held";
+	}
+	auto hold = (void (*)(ALCdevice *))alcGetProcAddress(device, "alcDevicePauseSOFT");
+	auto release = (void (*)(ALCdevice *))alcGetProcAddress(device, "alcDeviceResumeSOFT");
+	ToneStream stream(600 * 1000);
+	stream.channels = 1;
+	stream.rate = 1000; // a block of 2822 frames lasts 2.8 s
+	stream.frequency = 100.0f;
+	hold(device);
+	stream.play(AUDIO_PLAYMODE_ONCE);
+	ASSERT_TRUE(stream.wait_primed());
+	stream.pause();
+
+	CaptureStdout();
+	auto start = std::chrono::steady_clock::now();
+	stream.stop();
+	auto elapsed = std::chrono::steady_clock::now() - start;
+	release(device);
+	EXPECT_EQ(GetCapturedStdout(), "waiting for the music thread to stop\n");
+	EXPECT_FALSE(stream.is_playing());
+	EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), 3000)
+	    << "at once is a poll cycle of 25 ms";
 }
 
 // Nothing is ever queued, so nothing is reported as played: only stop ends the thread.

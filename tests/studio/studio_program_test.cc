@@ -528,6 +528,8 @@ TEST_F(Studio, ScriptSavesNeverMoveThePlayheadOrTheLoop)
 	EXPECT_EQ(studio.out().find("reloaded data/demo.script", 0),
 	          studio.out().rfind("reloaded data/demo.script", studio.out().find("grabbed")))
 	    << "the save in two parts was loaded once";
+	// three saves, three reloads: the reloads' own reads of the file are no saves
+	EXPECT_EQ(studio.wait_for("reloaded data/demo.script", 3, 500), "") << studio.out();
 	EXPECT_EQ(studio.quit(), 0) << studio.err();
 }
 

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "dsys/script_source.h"
+#include "studio_edit_show.h"
 #include "studio_grab.h"
 #include "studio_handoff.h"
+#include "studio_script_doc.h"
 #include "studio_timeline.h"
 #include "studio_transport.h"
 
@@ -45,8 +47,21 @@ const char *const show_script = "0 intro\n10000 30000 ramp0\n30000 theme\n40000 
                                 "50000 65000 ramp1\n65000 theme2\n75000 85000 ramp2\n"
                                 "85000 climax\n95000 outro\n100000 108000 fade\n";
 
+// The timeline the editor hands the show: its document's events, as they were read.
+dsys_demo *edited_timeline(const char *script)
+{
+	ScriptDoc doc;
+	std::string error;
+	EXPECT_TRUE(doc.parse(script, &error)) << error;
+	return timeline_of(doc);
+}
+
 struct Show {
-	dsys_demo *demo = load_script(show_script);
+	explicit Show(bool edited = false)
+	    : demo(edited ? edited_timeline(show_script) : load_script(show_script))
+	{
+	}
+	dsys_demo *demo;
 	StillSound sound;
 	Transport tr{&sound, dsys_duration(demo), timeline_events(demo)};
 	~Show() { dsys_close(demo); }
@@ -109,19 +124,22 @@ TEST(Transport, LoopsTheEventUnderTheCursorOrTheStretchBetweenStarts)
 	    {104, 100, 108}, // inside "fade", to the end
 	    {5, 0, 10},      // "intro" to ramp0
 	};
-	for(const auto &c : cases) {
-		Show s;
-		s.tr.seek(c.at);
-		s.tr.toggle_loop();
-		ASSERT_TRUE(s.tr.looping()) << c.at;
-		EXPECT_DOUBLE_EQ(s.tr.loop_start(), c.t0) << c.at;
-		EXPECT_DOUBLE_EQ(s.tr.loop_end(), c.t1) << c.at;
-		EXPECT_TRUE(s.sound.looping) << "the sound is told the range: it wraps by itself";
-		EXPECT_EQ(s.sound.in, c.t0);
-		EXPECT_EQ(s.sound.out, c.t1);
-		s.tr.toggle_loop();
-		EXPECT_FALSE(s.tr.looping());
-		EXPECT_FALSE(s.sound.looping);
+	for(bool edited : {false, true}) { // the file's timeline, then the editor's
+		for(const auto &c : cases) {
+			SCOPED_TRACE(edited ? "from the editor" : "from the file");
+			Show s(edited);
+			s.tr.seek(c.at);
+			s.tr.toggle_loop();
+			ASSERT_TRUE(s.tr.looping()) << c.at;
+			EXPECT_DOUBLE_EQ(s.tr.loop_start(), c.t0) << c.at;
+			EXPECT_DOUBLE_EQ(s.tr.loop_end(), c.t1) << c.at;
+			EXPECT_TRUE(s.sound.looping) << "the sound is told the range: it wraps by itself";
+			EXPECT_EQ(s.sound.in, c.t0);
+			EXPECT_EQ(s.sound.out, c.t1);
+			s.tr.toggle_loop();
+			EXPECT_FALSE(s.tr.looping());
+			EXPECT_FALSE(s.sound.looping);
+		}
 	}
 }
 

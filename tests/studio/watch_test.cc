@@ -61,6 +61,8 @@ TEST(FileWatch, SeesWritesAndRenamesOfItsFilesOnly)
 	write("a/.one.txt.swp", "new"); // an editor's save: a new file renamed over the old
 	fs::rename("a/.one.txt.swp", "a/one.txt");
 	EXPECT_EQ(settled(watch), std::vector<std::string>{"a/one.txt"});
+	std::ifstream("a/one.txt").get(); // the reload reads it: no second save, nor a later one
+	EXPECT_TRUE(settled(watch).empty());
 
 	write("b/three.txt", "3"); // written in place, twice: one report
 	write("b/three.txt", "33");
