@@ -58,18 +58,20 @@ struct Studio {
 	bool script_changed = false;                // the first frame since has yet to be drawn
 	int said = 0;                               // the transport's messages printed
 	bool ui = true;
+	bool settle = false; // one more frame owed, for what the UI lays out a frame late
 	int width = 1280, height = 720;
 	double frame_msec = 0;
 	std::chrono::steady_clock::time_point last_frame = std::chrono::steady_clock::now();
 };
 static Studio *studio;
 
-// Nothing is drawn while nothing changes: the show is redrawn on every event, and on
-// and on only while it plays.
+// Nothing is drawn while nothing changes: the show is redrawn on every event (twice, for
+// the UI), and on and on only while it plays.
 static void redraw()
 {
 	glutIdleFunc(studio->transport.playing() ? idle : nullptr);
 	glutPostRedisplay();
+	studio->settle = true;
 }
 
 // The transport's messages go to the terminal as they come; the overlay shows the last.
@@ -136,6 +138,9 @@ static void studio_display()
 	assert(glGetError() == GL_NO_ERROR);
 	measure_frame();
 	if(!tr.playing()) glutIdleFunc(nullptr); // it paused at the end
+	// a panel new to the UI is measured on its first frame and shown from the second
+	if(studio->settle && !tr.playing()) glutPostRedisplay();
+	studio->settle = false;
 	// once a frame has drawn the new script, what the old one took is free
 	if(studio->script_changed && trim_heap()) {
 		struct mallinfo2 heap = mallinfo2();

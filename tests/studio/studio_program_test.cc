@@ -603,7 +603,7 @@ TEST_F(Studio, UiComesAndGoesOverAnUnchangedShow)
 		}
 		return shot;
 	};
-	Screenshot on = shot_with_cursor(true);
+	Screenshot on = settled_screen(studio); // as started, paused, before any input
 	EXPECT_TRUE(cursor_shown(on));
 	studio.keys("Tab p");
 	studio.wait_for("grabbed", 0);
@@ -621,6 +621,14 @@ TEST_F(Studio, UiComesAndGoesOverAnUnchangedShow)
 		}
 	}
 	EXPECT_EQ(differing, 0);
+
+	// the transport panel in the top left corner shows from the start, not at the first key
+	long panel = 0;
+	for(int y = 8; y < 60; y++) {
+		for(int x = 8; x < 200; x++)
+			panel += memcmp(on.at(x, y), off.at(x, y), 3) != 0;
+	}
+	EXPECT_GT(panel, 2000);
 
 	// a window is drawn through a flipped viewport, the grab offscreen flipped the same way:
 	// the capture test's tolerance, scaled to the larger frame; the window's first row and
