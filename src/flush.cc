@@ -21,8 +21,9 @@ static struct {
 	CoreUseMeter meter;
 	Clock::time_point next_look;
 	bool started = false;
-	bool flushing = true; // until the first look: as the drawing always did
 } auto_state;
+
+static FlushRecord record = {0, 0, 0, {}, true}; // until the first reading: always flushing
 
 bool flushes_pay(const CoreUse &use)
 {
@@ -43,10 +44,14 @@ static bool auto_flush()
 		auto_state.next_look = now + first_look;
 	} else if(now >= auto_state.next_look) {
 		CoreUse use;
-		if(auto_state.meter.measure(&use)) auto_state.flushing = flushes_pay(use);
+		if(auto_state.meter.measure(&use)) {
+			record.flushing = flushes_pay(use);
+			record.use = use;
+			record.readings++;
+		}
 		auto_state.next_look = now + between_looks;
 	}
-	return auto_state.flushing;
+	return record.flushing;
 }
 
 void set_flush_policy(FlushPolicy p)
@@ -61,7 +66,16 @@ FlushPolicy get_flush_policy()
 
 void flush_partial_frame()
 {
-	if(policy == FLUSH_ALWAYS || (policy == FLUSH_AUTO && auto_flush())) glFlush();
+	record.points++;
+	if(policy == FLUSH_ALWAYS || (policy == FLUSH_AUTO && auto_flush())) {
+		glFlush();
+		record.flushes++;
+	}
+}
+
+FlushRecord flush_record()
+{
+	return record;
 }
 
 } // namespace gourdfall

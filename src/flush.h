@@ -4,6 +4,7 @@
 #ifndef FLUSH_H_
 #define FLUSH_H_
 
+#include "core_use.h"
 #include "engine_api.h"
 
 ENGINE_API_BEGIN
@@ -21,11 +22,20 @@ FlushPolicy get_flush_policy();
 
 // The automatic choice from a measure of the cores: flush while the cores free of others'
 // work number at least half the rasteriser's threads, or when there are none.
-struct CoreUse;
 bool flushes_pay(const CoreUse &use);
 
 // One of the drawing's points between batches: glFlush if the policy says so now.
 void flush_partial_frame();
+
+// What the drawing did since the process started, for benchmarks and checks.
+struct FlushRecord {
+	long points;   // calls of flush_partial_frame
+	long flushes;  // glFlush calls made at them
+	long readings; // the automatic choice's readings of the cores; the latest:
+	CoreUse use;   // valid once readings > 0
+	bool flushing; // what the automatic choice does at its points until the next reading
+};
+FlushRecord flush_record();
 
 } // namespace gourdfall
 

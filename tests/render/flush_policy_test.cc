@@ -1,0 +1,126 @@
+// The flush policy against the real driver: each glFlush is counted where it reaches GL,
+// and the policy's own record must agree with that count.
+#include "offscreen.h"
+#include "flush.h"
+#include "scene.h"
+
+#include <dlfcn.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+using namespace gourdfall;
+
+static long gl_flushes = 0;
+
+// the engine's glFlush calls land here, then in the driver
+extern "C" void glFlush()
+{
+	static auto driver = (void (*)())dlsym(RTLD_NEXT, "glFlush");
+	gl_flushes++;
+	driver();
+}
+
+namespace {
+
+// Two meshes drawn A, A, B, A: the scene offers a point at each change of mesh, two, and
+// the frame one more of its own after the scene.
+const int points_per_frame = 3;
+
+class FlushPolicyDraw : public Offscreen {
+  protected:
+	void SetUp() override
+	{
+		Offscreen::SetUp();
+		Mesh *a = quad_mesh(-1, -1, 0, 0), *b = quad_mesh(0, 0, 1, 1);
+		for(Mesh *m : {a, a, b, a}) {
+			Object *obj = new Object;
+			obj->set_mesh(m);
+			scn.add_object(obj);
+		}
+	}
+	void TearDown() override
+	{
+		set_flush_policy(FLUSH_AUTO);
+		Offscreen::TearDown();
+	}
+
+	// The glFlush calls one frame made, checked against the policy's own record.
+	long draw_frame(FlushRecord *after)
+	{
+		FlushRecord before = flush_record();
+		long gl_before = gl_flushes;
+		scn.draw(DRAW_ALL);
+		flush_partial_frame();
+		*after = flush_record();
+		EXPECT_EQ(after->points - before.points, points_per_frame);
+		EXPECT_EQ(after->flushes - before.flushes, gl_flushes - gl_before);
+		return gl_flushes - gl_before;
+	}
+
+	Scene scn;
+};
+
+// First in this file: the automatic choice has not read the cores yet.
+TEST_F(FlushPolicyDraw, AutomaticFlushesFollowItsReadingOfTheCores)
+{
+	ASSERT_EQ(get_flush_policy(), FLUSH_AUTO);
+	FlushRecord record;
+	ASSERT_EQ(flush_record().readings, 0);
+	EXPECT_EQ(draw_frame(&record), points_per_frame); // until a reading, as it always did
+
+	// each frame between two readings flushes at every point or at none, as the latest says
+	int frames_flushing = 0, frames_not = 0;
+	auto follow_readings = [&](long readings_wanted) {
+		auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(6);
+		while(record.readings < readings_wanted && std::chrono::steady_clock::now() < give_up) {
+			long readings = flush_record().readings;
+			long flushes = draw_frame(&record);
+			if(record.readings != readings) {
+				EXPECT_EQ(record.flushing, flushes_pay(record.use));
+				continue; // read in this frame: its first points went by the previous reading
+			}
+			EXPECT_EQ(flushes, record.flushing ? points_per_frame : 0);
+			(record.flushing ? frames_flushing : frames_not)++;
+		}
+		ASSERT_GE(record.readings, readings_wanted) << "no reading of the cores in 6 s";
+	};
+
+	// busy loops on every core, several each: a reading wholly beside them finds no core free
+	std::atomic<bool> stop{false};
+	std::vector<std::thread> hogs;
+	for(unsigned i = 0; i < 4 * std::max(1u, std::thread::hardware_concurrency()); i++) {
+		hogs.emplace_back([&stop] {
+			while(!stop) {
+			}
+		});
+	}
+	follow_readings(flush_record().readings + 2);
+	bool hogged_flushing = record.flushing;
+	stop = true;
+	for(std::thread &t : hogs)
+		t.join();
+	EXPECT_FALSE(hogged_flushing) << record.use.cores << " cores, " << record.use.others_busy
+	                              << " busy with others, " << record.use.rasterisers
+	                              << " rasteriser threads";
+	follow_readings(record.readings + 1); // back to whatever this machine's load says
+	EXPECT_GT(frames_not, 0);
+}
+
+TEST_F(FlushPolicyDraw, FixedSettingsFlushAtEveryPointOrAtNone)
+{
+	const struct {
+		FlushPolicy policy;
+		long flushes;
+	} cases[] = {{FLUSH_ALWAYS, points_per_frame}, {FLUSH_NEVER, 0}, {FLUSH_ALWAYS, points_per_frame}};
+	for(const auto &c : cases) {
+		SCOPED_TRACE(c.policy == FLUSH_ALWAYS ? "always" : "never");
+		set_flush_policy(c.policy);
+		FlushRecord record;
+		EXPECT_EQ(draw_frame(&record), c.flushes);
+	}
+}
+
+} // namespace
