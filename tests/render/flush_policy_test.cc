@@ -114,7 +114,8 @@ TEST_F(FlushPolicyDraw, FixedSettingsFlushAtEveryPointOrAtNone)
 	const struct {
 		FlushPolicy policy;
 		long flushes;
-	} cases[] = {{FLUSH_ALWAYS, points_per_frame}, {FLUSH_NEVER, 0}, {FLUSH_ALWAYS, points_per_frame}};
+	} cases[] = {
+	    {FLUSH_ALWAYS, points_per_frame}, {FLUSH_NEVER, 0}, {FLUSH_ALWAYS, points_per_frame}};
 	for(const auto &c : cases) {
 		SCOPED_TRACE(c.policy == FLUSH_ALWAYS ? "always" : "never");
 		set_flush_policy(c.policy);
