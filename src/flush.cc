@@ -1,4 +1,5 @@
-// Mid-frame flushes: always, never, or while the rasteriser's threads find cores free.
+// Mid-frame flushes: always, never, or after the first part and, while the rasteriser's
+// threads find cores free, between the later ones.
 #include "flush.h"
 
 #include <GL/glew.h>
@@ -29,9 +30,9 @@ bool flushes_pay(const CoreUse &use)
 {
 	// no threads of a software rasteriser: a GPU driver, where an early flush costs nothing
 	if(use.rasterisers == 0) return true;
-	// the threads are not all busy all the time: with 15 of them flushes still paid 8 %
-	// with 7.7 cores free and cost 5 % with 3.3; with 4, they paid with 4.4 and cost with 1
-	return use.cores - use.others_busy >= use.rasterisers * 0.5;
+	// the threads are not all busy all the time: with 15 of them flushes every 16 shells
+	// still paid 4 % with 6.2 cores free and cost 3 % with 3.7; with 4, they cost with 1.2
+	return use.cores - use.others_busy >= use.rasterisers * 0.4;
 }
 
 static bool auto_flush()
@@ -64,10 +65,13 @@ FlushPolicy get_flush_policy()
 	return policy;
 }
 
-void flush_partial_frame()
+void flush_partial_frame(FlushPoint point)
 {
 	record.points++;
-	if(policy == FLUSH_ALWAYS || (policy == FLUSH_AUTO && auto_flush())) {
+	// the first part's flush paid even beside busy loops that left a fifth of the threads'
+	// count of cores free
+	bool automatic = policy == FLUSH_AUTO && (point == FLUSH_POINT_FIRST_PART || auto_flush());
+	if(policy == FLUSH_ALWAYS || automatic) {
 		glFlush();
 		record.flushes++;
 	}

@@ -1,8 +1,9 @@
 // The flush policy against the real driver: each glFlush is counted where it reaches GL,
 // and the policy's own record must agree with that count.
-#include "offscreen.h"
+#include "gl_context.h"
 #include "flush.h"
-#include "scene.h"
+
+#include <gtest/gtest.h>
 
 #include <dlfcn.h>
 
@@ -25,42 +26,27 @@ extern "C" void glFlush()
 
 namespace {
 
-// Two meshes drawn A, A, B, A: the scene offers a point at each change of mesh, two, and
-// the frame one more of its own after the scene.
-const int points_per_frame = 3;
+// A frame of three parts: its first part's point and two later ones.
+const int points_per_frame = 3, first_part_points = 1;
 
-class FlushPolicyDraw : public Offscreen {
+class FlushPolicyDraw : public testing::Test {
   protected:
-	void SetUp() override
-	{
-		Offscreen::SetUp();
-		Mesh *a = quad_mesh(-1, -1, 0, 0), *b = quad_mesh(0, 0, 1, 1);
-		for(Mesh *m : {a, a, b, a}) {
-			Object *obj = new Object;
-			obj->set_mesh(m);
-			scn.add_object(obj);
-		}
-	}
-	void TearDown() override
-	{
-		set_flush_policy(FLUSH_AUTO);
-		Offscreen::TearDown();
-	}
+	void SetUp() override { gl_test_context(); }
+	void TearDown() override { set_flush_policy(FLUSH_AUTO); }
 
 	// The glFlush calls one frame made, checked against the policy's own record.
-	long draw_frame(FlushRecord *after)
+	static long draw_frame(FlushRecord *after)
 	{
 		FlushRecord before = flush_record();
 		long gl_before = gl_flushes;
-		scn.draw(DRAW_ALL);
-		flush_partial_frame();
+		flush_partial_frame(FLUSH_POINT_FIRST_PART);
+		flush_partial_frame(FLUSH_POINT_LATER_PART);
+		flush_partial_frame(FLUSH_POINT_LATER_PART);
 		*after = flush_record();
 		EXPECT_EQ(after->points - before.points, points_per_frame);
 		EXPECT_EQ(after->flushes - before.flushes, gl_flushes - gl_before);
 		return gl_flushes - gl_before;
 	}
-
-	Scene scn;
 };
 
 // First in this file: the automatic choice has not read the cores yet.
@@ -71,7 +57,8 @@ TEST_F(FlushPolicyDraw, AutomaticFlushesFollowItsReadingOfTheCores)
 	ASSERT_EQ(flush_record().readings, 0);
 	EXPECT_EQ(draw_frame(&record), points_per_frame); // until a reading, as it always did
 
-	// each frame between two readings flushes at every point or at none, as the latest says
+	// each frame between two readings flushes its first part, and its later parts at every
+	// point or at none, as the latest reading says
 	int frames_flushing = 0, frames_not = 0;
 	auto follow_readings = [&](long readings_wanted) {
 		auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(6);
@@ -82,7 +69,7 @@ TEST_F(FlushPolicyDraw, AutomaticFlushesFollowItsReadingOfTheCores)
 				EXPECT_EQ(record.flushing, flushes_pay(record.use));
 				continue; // read in this frame: its first points went by the previous reading
 			}
-			EXPECT_EQ(flushes, record.flushing ? points_per_frame : 0);
+			EXPECT_EQ(flushes, record.flushing ? points_per_frame : first_part_points);
 			(record.flushing ? frames_flushing : frames_not)++;
 		}
 		ASSERT_GE(record.readings, readings_wanted) << "no reading of the cores in 6 s";
