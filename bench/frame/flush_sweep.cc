@@ -1,11 +1,11 @@
 // Where a frame should flush, swept: the direct drawing of the show's frame with flushes
 // after the scene and every k shells (and at the scene's change of mesh and every 8 shells,
-// as the show flushed before), against no flushes, and
-// the show with its automatic choice, at 4, 8 and 15 rasteriser threads, 1280x720 and
-// 1920x1080, on the machine as it is and beside busy loops that leave three quarters, a
-// half and a quarter of the threads' count of cores free. Prints, per setting, the cores
-// found free during the run (core_use.h's measure), the median of the per-frame ratios of
-// each way to no flushes, and the share of the show's points where it flushed.
+// as the show flushed before), against no flushes, and the show with its automatic choice,
+// at 4, 8 and 15 rasteriser threads, 1280x720 and 1920x1080, on the machine as it is and
+// beside busy loops that leave three quarters, a half and a quarter of the threads' count
+// of cores free. Prints, per setting, the cores found free during the run (core_use.h's
+// measure), the median of the per-frame ratios of each way to no flushes, and the share of
+// the show's points where it flushed.
 //
 // Each setting runs in a child process of its own (the thread count is read when the
 // context is made), which prints key=value lines; the parent prints the tables and the
@@ -52,12 +52,13 @@ struct Way {
 	FlushSchedule flushes; // for the direct drawing; the show's own way has none here
 };
 
-// the first is the base of the ratios; the last is the show as it ships
+// the first is the base of the ratios; "batch+8" the show's flushes before they were
+// scheduled (at the scene's change of mesh too); the last is the show as it ships
 static const Way ways[] = {
-    {"none", {false, false, 0}}, {"as-show", {true, true, 8}},
-    {"scene", {false, true, 0}}, {"k=2", {false, true, 2}},
-    {"k=4", {false, true, 4}},   {"k=8", {false, true, 8}},
-    {"k=16", {false, true, 16}}, {"show", {}},
+    {"none", {false, false, 0}}, {"batch+8", {true, true, 8}},
+    {"scene", {false, true, 0}}, {"k=4", {false, true, 4}},
+    {"k=8", {false, true, 8}},   {"k=16", {false, true, 16}},
+    {"k=32", {false, true, 32}}, {"show", {}},
 };
 static const size_t way_count = sizeof ways / sizeof ways[0], show_way = way_count - 1;
 
