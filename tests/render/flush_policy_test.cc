@@ -89,11 +89,14 @@ TEST_F(FlushPolicyDraw, AutomaticFlushesFollowItsReadingOfTheCores)
 	stop = true;
 	for(std::thread &t : hogs)
 		t.join();
-	EXPECT_FALSE(hogged_flushing) << record.use.cores << " cores, " << record.use.others_busy
-	                              << " busy with others, " << record.use.rasterisers
-	                              << " rasteriser threads";
+	// with no rasteriser threads (LP_NUM_THREADS=0) flushing is free, loaded or not
+	if(record.use.rasterisers > 0) {
+		EXPECT_FALSE(hogged_flushing)
+		    << record.use.cores << " cores, " << record.use.others_busy << " busy with others, "
+		    << record.use.rasterisers << " rasteriser threads";
+	}
 	follow_readings(record.readings + 1); // back to whatever this machine's load says
-	EXPECT_GT(frames_not, 0);
+	if(record.use.rasterisers > 0) EXPECT_GT(frames_not, 0);
 }
 
 TEST_F(FlushPolicyDraw, FixedSettingsFlushAtEveryPointOrAtNone)
