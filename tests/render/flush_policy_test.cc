@@ -96,7 +96,9 @@ TEST_F(FlushPolicyDraw, AutomaticFlushesFollowItsReadingOfTheCores)
 		    << record.use.rasterisers << " rasteriser threads";
 	}
 	follow_readings(record.readings + 1); // back to whatever this machine's load says
-	if(record.use.rasterisers > 0) EXPECT_GT(frames_not, 0);
+	if(record.use.rasterisers > 0) {
+		EXPECT_GT(frames_not, 0);
+	}
 }
 
 TEST_F(FlushPolicyDraw, FixedSettingsFlushAtEveryPointOrAtNone)
