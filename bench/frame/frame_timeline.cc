@@ -173,7 +173,8 @@ static double median(std::vector<double> v)
 // The frame in 1 ms steps: cores' worth of the main thread and of the rasterisers.
 static void print_timeline(const FrameTimes &f, int rasterisers)
 {
-	printf("  ms  main  raster  (one # per rasteriser thread busy; F: a flush)\n");
+	printf("  ms  main  raster  (one # per rasteriser thread busy; F: a glFlush, GLUT's at the "
+	       "swap too)\n");
 	const std::vector<Sample> &s = f.samples;
 	size_t at = 0;
 	for(int ms = 0; ms < (int)f.frame_ms + 1; ms++) {
