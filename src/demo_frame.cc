@@ -42,14 +42,15 @@ static void animate_camera(float sec, float offs[3])
 	}
 }
 
-static const int shells_per_flush = 8;
+// at 4, 8 and 15 threads, flushes every 16 shells paid more than every 8 or 4
+const int shells_per_flush = 16;
 
 // Additive shells of the pumpkin mesh, each a little larger and fainter.
 static void draw_glow(int shells)
 {
 	if(shells > 0) {
-		gourdfall::flush_partial_frame(); // what is drawn so far rasterises while the shells are
-		                                  // prepared
+		// the scene rasterises while the shells are issued
+		gourdfall::flush_partial_frame(gourdfall::FLUSH_POINT_FIRST_PART);
 	}
 	glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT);
 	glDisable(GL_CULL_FACE);
@@ -79,8 +80,11 @@ static void draw_glow(int shells)
 
 			glScalef(shell_scale, shell_scale, shell_scale);
 			pkin_mesh->draw_triangles();
-			// a software rasteriser starts on the shells so far while the next are prepared
-			if((i + 1) % shells_per_flush == 0) gourdfall::flush_partial_frame();
+			// a software rasteriser starts on the shells so far while the next are prepared;
+			// after the last the swap or readback follows
+			if((i + 1) % shells_per_flush == 0 && i + 1 < shells) {
+				gourdfall::flush_partial_frame(gourdfall::FLUSH_POINT_LATER_PART);
+			}
 		}
 		pkin_mesh->post_draw();
 	}

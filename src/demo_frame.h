@@ -2,6 +2,10 @@
 #ifndef DEMO_FRAME_H_
 #define DEMO_FRAME_H_
 
+// The glow offers a flush point after the scene and after every shells_per_flush shells
+// (flush.h decides whether each flushes).
+extern const int shells_per_flush;
+
 // Sets the viewport to w x h pixels and the show's perspective for that aspect.
 // Leaves the projection matrix current.
 void set_projection(int w, int h);

@@ -1,4 +1,5 @@
-// Mid-frame flushes: always, never, or while the rasteriser's threads find cores free.
+// Mid-frame flushes: always, never, or after the first part and, while the rasteriser's
+// threads find cores free, between the later ones.
 #include "flush.h"
 
 #include <GL/glew.h>
@@ -21,16 +22,17 @@ static struct {
 	CoreUseMeter meter;
 	Clock::time_point next_look;
 	bool started = false;
-	bool flushing = true; // until the first look: as the drawing always did
 } auto_state;
+
+static FlushRecord record = {0, 0, 0, {}, true}; // until the first reading: always flushing
 
 bool flushes_pay(const CoreUse &use)
 {
 	// no threads of a software rasteriser: a GPU driver, where an early flush costs nothing
 	if(use.rasterisers == 0) return true;
-	// the threads are not all busy all the time: with 15 of them flushes still paid 8 %
-	// with 7.7 cores free and cost 5 % with 3.3; with 4, they paid with 4.4 and cost with 1
-	return use.cores - use.others_busy >= use.rasterisers * 0.5;
+	// the threads are not all busy all the time: with 15 of them flushes every 16 shells
+	// still paid 4 % with 6.2 cores free and cost 3 % with 3.7; with 4, they cost with 1.2
+	return use.cores - use.others_busy >= use.rasterisers * 0.4;
 }
 
 static bool auto_flush()
@@ -43,10 +45,14 @@ static bool auto_flush()
 		auto_state.next_look = now + first_look;
 	} else if(now >= auto_state.next_look) {
 		CoreUse use;
-		if(auto_state.meter.measure(&use)) auto_state.flushing = flushes_pay(use);
+		if(auto_state.meter.measure(&use)) {
+			record.flushing = flushes_pay(use);
+			record.use = use;
+			record.readings++;
+		}
 		auto_state.next_look = now + between_looks;
 	}
-	return auto_state.flushing;
+	return record.flushing;
 }
 
 void set_flush_policy(FlushPolicy p)
@@ -59,9 +65,21 @@ FlushPolicy get_flush_policy()
 	return policy;
 }
 
-void flush_partial_frame()
+void flush_partial_frame(FlushPoint point)
 {
-	if(policy == FLUSH_ALWAYS || (policy == FLUSH_AUTO && auto_flush())) glFlush();
+	record.points++;
+	// the first part's flush paid even beside busy loops that left a fifth of the threads'
+	// count of cores free
+	bool automatic = policy == FLUSH_AUTO && (point == FLUSH_POINT_FIRST_PART || auto_flush());
+	if(policy == FLUSH_ALWAYS || automatic) {
+		glFlush();
+		record.flushes++;
+	}
+}
+
+FlushRecord flush_record()
+{
+	return record;
 }
 
 } // namespace gourdfall

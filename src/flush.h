@@ -4,6 +4,7 @@
 #ifndef FLUSH_H_
 #define FLUSH_H_
 
+#include "core_use.h"
 #include "engine_api.h"
 
 ENGINE_API_BEGIN
@@ -11,21 +12,35 @@ ENGINE_API_BEGIN
 namespace gourdfall {
 
 enum FlushPolicy {
-	FLUSH_AUTO,   // flush while the rasteriser's threads find cores free
+	FLUSH_AUTO,   // the first part always; later ones while the rasteriser finds cores free
 	FLUSH_ALWAYS, // flush at every point the drawing offers
 	FLUSH_NEVER   // the driver sees the frame whole, at the swap or readback
 };
 
+// A frame's points between batches: after its first part (the scene, which the rasteriser
+// draws while the rest is issued), or between later parts.
+enum FlushPoint { FLUSH_POINT_FIRST_PART, FLUSH_POINT_LATER_PART };
+
 void set_flush_policy(FlushPolicy policy); // FLUSH_AUTO until set
 FlushPolicy get_flush_policy();
 
-// The automatic choice from a measure of the cores: flush while the cores free of others'
-// work number at least half the rasteriser's threads, or when there are none.
-struct CoreUse;
+// The automatic choice for later parts from a measure of the cores: flush while the cores
+// free of others' work number at least 0.4 times the rasteriser's threads, or when there
+// are none.
 bool flushes_pay(const CoreUse &use);
 
 // One of the drawing's points between batches: glFlush if the policy says so now.
-void flush_partial_frame();
+void flush_partial_frame(FlushPoint point);
+
+// What the drawing did since the process started, for benchmarks and checks.
+struct FlushRecord {
+	long points;   // calls of flush_partial_frame
+	long flushes;  // glFlush calls made at them
+	long readings; // the automatic choice's readings of the cores; the latest:
+	CoreUse use;   // valid once readings > 0
+	bool flushing; // what the automatic choice does at later parts until the next reading
+};
+FlushRecord flush_record();
 
 } // namespace gourdfall
 

@@ -28,6 +28,7 @@
 #include "demo_memory.h"
 #include "demo_state.h"
 #include "demo_world.h"
+#include "direct_frame.h"
 #include "dsys.h"
 #include "flush.h"
 #include "mesh.h"
@@ -35,193 +36,6 @@
 #include "scene.h"
 
 static const int width = 1280, height = 720;
-
-// One array buffer of interleaved position, normal and (s, t, r, q) texture
-// coordinate, and one element buffer: one binding per mesh.
-struct DirectMesh {
-	GLuint vbo = 0, ibo = 0;
-	GLsizei count = 0;
-};
-
-struct DirectObject {
-	const DirectMesh *mesh;
-	float rows[16];    // row-major, for the program's world_matrix
-	float columns[16]; // the same, column-major for GL's matrix stack
-	float tex_columns[16];
-	GLuint tex;
-	float diffuse[4], specular[4], shininess;
-};
-
-static void to_columns(const Matrix4x4 &m, float *out)
-{
-	for(int r = 0; r < 4; r++) {
-		for(int c = 0; c < 4; c++)
-			out[c * 4 + r] = m[r][c];
-	}
-}
-
-static DirectMesh upload(const Mesh &mesh)
-{
-	const int stride = 10;
-	int nverts = mesh.get_attrib_count(MESH_ATTR_VERTEX);
-	std::vector<float> verts((size_t)nverts * stride);
-	for(int i = 0; i < nverts; i++) {
-		Vector4 p = mesh.get_attrib(MESH_ATTR_VERTEX, i), n = mesh.get_attrib(MESH_ATTR_NORMAL, i);
-		Vector4 t = mesh.get_attrib(MESH_ATTR_TEXCOORD, i);
-		float v[stride] = {p.x, p.y, p.z, n.x, n.y, n.z, t.x, t.y, t.z, t.w};
-		std::copy(v, v + stride, verts.begin() + (size_t)i * stride);
-	}
-	DirectMesh dm;
-	dm.count = mesh.get_index_count();
-	glGenBuffers(1, &dm.vbo);
-	glGenBuffers(1, &dm.ibo);
-	glBindBuffer(GL_ARRAY_BUFFER, dm.vbo);
-	glBufferData(GL_ARRAY_BUFFER, verts.size() * sizeof(float), verts.data(), GL_STATIC_DRAW);
-	glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, dm.ibo);
-	glBufferData(GL_ELEMENT_ARRAY_BUFFER, dm.count * sizeof(unsigned int), mesh.get_index_data(),
-	             GL_STATIC_DRAW);
-	glBindBuffer(GL_ARRAY_BUFFER, 0);
-	glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-	return dm;
-}
-
-class DirectFrame {
-  public:
-	DirectFrame()
-	{
-		for(const Object *obj : scn->get_objects()) {
-			if(!meshes.count(obj->get_mesh())) meshes[obj->get_mesh()] = upload(*obj->get_mesh());
-			DirectObject d;
-			d.mesh = &meshes[obj->get_mesh()];
-			std::copy(obj->xform()[0], obj->xform()[0] + 16, d.rows);
-			to_columns(obj->xform(), d.columns);
-			to_columns(obj->tex_xform(), d.tex_columns);
-			d.tex = obj->get_texture();
-			float diffuse[] = {obj->mtl.diffuse.x, obj->mtl.diffuse.y, obj->mtl.diffuse.z,
-			                   obj->mtl.alpha};
-			float specular[] = {obj->mtl.specular.x, obj->mtl.specular.y, obj->mtl.specular.z, 1};
-			std::copy(diffuse, diffuse + 4, d.diffuse);
-			std::copy(specular, specular + 4, d.specular);
-			d.shininess = obj->mtl.shininess;
-			objects.push_back(d);
-		}
-		glow = objects[1]; // the main pumpkin, added right after the ground
-		world_matrix = glGetUniformLocation(sdr_spot, "world_matrix");
-		const Light *lt = scn->get_lights()[0];
-		float pos[] = {lt->pos.x, lt->pos.y, lt->pos.z, 1},
-		      col[] = {lt->color.x, lt->color.y, lt->color.z, 1};
-		std::copy(pos, pos + 4, light_pos);
-		std::copy(col, col + 4, light_col);
-	}
-
-	// flushes: at the points where the show's drawing may flush
-	void draw(float sec, int shells, bool flushes) const
-	{
-		float offs[3] = {0, 0, 0}, theta, phi;
-		double t = sec * 0.5f;
-		theta = (float)(35.0 * cos(t));
-		phi = (float)(10.0 * sin(2.0 * t) + 25.0);
-		double peak = std::max({fmod(ramp[0], 1.0), fmod(ramp[1], 1.0), fmod(ramp[2], 1.0)});
-		float mag = (float)(0.8 * peak + 0.15);
-		for(int i = 0; i < 3; i++)
-			offs[i] = turbulence1((float)(i + 4.0 * sec), 2) * mag;
-
-		glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-		glMatrixMode(GL_MODELVIEW);
-		glLoadIdentity();
-		glTranslatef(0, 0, -cam_dist);
-		glRotatef(phi, 1, 0, 0);
-		glRotatef(theta, 0, 1, 0);
-		glTranslatef(offs[0], offs[1], offs[2]);
-
-		glEnable(GL_LIGHT0);
-		glLightfv(GL_LIGHT0, GL_POSITION, light_pos);
-		glLightfv(GL_LIGHT0, GL_DIFFUSE, light_col);
-		glLightfv(GL_LIGHT0, GL_SPECULAR, light_col);
-
-		glUseProgram(sdr_spot);
-		glEnable(GL_TEXTURE_2D);
-		glEnableClientState(GL_VERTEX_ARRAY);
-		glEnableClientState(GL_NORMAL_ARRAY);
-		glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-		const DirectMesh *bound = nullptr;
-		for(const DirectObject &obj : objects) {
-			if(obj.mesh != bound) {
-				if(bound && flushes) glFlush();
-				bind(bound = obj.mesh);
-			}
-			glBindTexture(GL_TEXTURE_2D, obj.tex);
-			glMatrixMode(GL_TEXTURE);
-			glLoadMatrixf(obj.tex_columns);
-			glMatrixMode(GL_MODELVIEW);
-			glPushMatrix();
-			glMultMatrixf(obj.columns);
-			glUniformMatrix4fv(world_matrix, 1, GL_TRUE, obj.rows);
-			glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, obj.diffuse);
-			glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, obj.specular);
-			glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, obj.shininess);
-			glDrawElements(GL_TRIANGLES, obj.mesh->count, GL_UNSIGNED_INT, 0);
-			glPopMatrix();
-		}
-		glUseProgram(0);
-		glMatrixMode(GL_TEXTURE);
-		glLoadIdentity();
-		glMatrixMode(GL_MODELVIEW);
-
-		if(flushes && shells > 0) glFlush();
-		glDisable(GL_CULL_FACE);
-		glDepthMask(GL_FALSE);
-		glEnable(GL_BLEND);
-		glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-		glBindTexture(GL_TEXTURE_2D, pkin_tex);
-		if(glow.mesh != bound) bind(glow.mesh);
-		glPushMatrix();
-		glMultMatrixf(glow.columns);
-		const float glow_col[] = {0.7f, 0.5f, 0.25f, 1.0f};
-		glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, glow_col);
-		for(int i = 0; i < shells; i++) {
-			float x = (float)i / (float)shells;
-			float a = (float)(0.025 / (x * x));
-			float black[] = {0, 0, 0, a > 1.0f ? 0.3f : 0.3f * a};
-			glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, black);
-			glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
-			glScalef(shell_scale, shell_scale, shell_scale);
-			glDrawElements(GL_TRIANGLES, glow.mesh->count, GL_UNSIGNED_INT, 0);
-			if(flushes && (i + 1) % 8 == 0) glFlush();
-		}
-		glPopMatrix();
-
-		// hand back the state the show's drawing starts from
-		const float no_emission[] = {0, 0, 0, 1};
-		glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, no_emission);
-		glDisable(GL_BLEND);
-		glDepthMask(GL_TRUE);
-		glEnable(GL_CULL_FACE);
-		glDisable(GL_TEXTURE_2D);
-		glDisableClientState(GL_VERTEX_ARRAY);
-		glDisableClientState(GL_NORMAL_ARRAY);
-		glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-		glBindBuffer(GL_ARRAY_BUFFER, 0);
-		glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-	}
-
-  private:
-	static void bind(const DirectMesh *m)
-	{
-		const GLsizei stride = 10 * sizeof(float);
-		glBindBuffer(GL_ARRAY_BUFFER, m->vbo);
-		glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m->ibo);
-		glVertexPointer(3, GL_FLOAT, stride, (const void *)0);
-		glNormalPointer(GL_FLOAT, stride, (const void *)(3 * sizeof(float)));
-		glTexCoordPointer(4, GL_FLOAT, stride, (const void *)(6 * sizeof(float)));
-	}
-
-	std::map<const Mesh *, DirectMesh> meshes;
-	std::vector<DirectObject> objects;
-	DirectObject glow;
-	GLint world_matrix;
-	float light_pos[4], light_col[4];
-};
 
 static double frame_ms(const std::function<void()> &draw)
 {
@@ -315,6 +129,9 @@ struct Side {
 	std::function<void(const Moment &)> draw;
 };
 
+// the points where the show's drawing may flush
+static const FlushSchedule show_flush_points = {false, true, shells_per_flush};
+
 static const size_t direct_side = 0, show_side = 2; // in make_sides' list
 
 static std::vector<Side> make_sides(const DirectFrame &direct)
@@ -327,12 +144,12 @@ static std::vector<Side> make_sides(const DirectFrame &direct)
 			gourdfall::set_flush_policy(shipped);
 		};
 	};
-	auto direct_with = [&direct](bool flushes) {
+	auto direct_with = [&direct](FlushSchedule flushes) {
 		return [&direct, flushes](const Moment &m) { direct.draw(m.sec, m.shells, flushes); };
 	};
 	return {
-	    {"direct", direct_with(false)},
-	    {"direct, flushes", direct_with(true)},
+	    {"direct", direct_with({false, false, 0})},
+	    {"direct, flushes", direct_with(show_flush_points)},
 	    {"show", [](const Moment &m) { draw_frame(m.msec); }},
 	    {"show, flushes", show_with(gourdfall::FLUSH_ALWAYS)},
 	    {"show, no flushes", show_with(gourdfall::FLUSH_NEVER)},
@@ -415,7 +232,7 @@ int main(int argc, char **argv)
 	draw_frame(0); // the timeline starts at source time 0, as in the show
 	for(int i = 0; i < 3; i++) {
 		frame_ms([] { draw_frame(0); });
-		frame_ms([&] { direct.draw(0, 45, false); });
+		frame_ms([&] { direct.draw(0, 45, {false, false, 0}); });
 	}
 
 	const Case cases[] = {

@@ -17,6 +17,7 @@
 #include "demo_state.h"
 #include "demo_world.h"
 #include "dsys.h"
+#include "flush.h"
 #include "image.h"
 #include "linea.h"
 #include "mesh.h"
@@ -407,6 +408,27 @@ TEST_F(Frame, GlowShellCountFollowsTheClock)
 		varies |= num_shells != 45;
 	}
 	EXPECT_TRUE(varies);
+}
+
+// The scene is handed to the driver before the first shell, then every 16 shells but after
+// the last, where the swap follows; with no glow the frame is handed over whole.
+TEST_F(Frame, TheGlowOffersAFlushAfterTheSceneAndEvery16Shells)
+{
+	small_viewport();
+	gourdfall::set_flush_policy(gourdfall::FLUSH_ALWAYS);
+	const struct {
+		int shells;
+		long points;
+	} cases[] = {{0, 0}, {1, 1}, {16, 1}, {17, 2}, {45, 3}, {48, 3}, {49, 4}, {73, 5}};
+	for(const auto &c : cases) {
+		forced_shells = c.shells;
+		gourdfall::FlushRecord before = gourdfall::flush_record();
+		ASSERT_TRUE(draw_frame(5000));
+		gourdfall::FlushRecord after = gourdfall::flush_record();
+		EXPECT_EQ(after.points - before.points, c.points) << c.shells << " shells";
+		EXPECT_EQ(after.flushes - before.flushes, c.points) << c.shells << " shells";
+	}
+	gourdfall::set_flush_policy(gourdfall::FLUSH_AUTO);
 }
 
 TEST_F(Frame, TheFrameRestoresTheStateItChanges)
