@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <pthread.h>
 #include <time.h>
 
 #include <chrono>
@@ -80,6 +81,14 @@ static double wall_seconds()
 	return t.tv_sec + t.tv_nsec * 1e-9;
 }
 
+static double cpu_seconds_of(std::thread &t)
+{
+	clockid_t clock;
+	timespec ts = {};
+	if(pthread_getcpuclockid(t.native_handle(), &clock) == 0) clock_gettime(clock, &ts);
+	return ts.tv_sec + ts.tv_nsec * 1e-9;
+}
+
 // Spins until told to stop, then adds the CPU time it got.
 static void spin(const std::atomic<bool> &stop, std::atomic<double> *cpu)
 {
@@ -104,7 +113,7 @@ TEST(CoreUse, DrawingIsTheCallingThreadAndOtherThreadsAreOthers)
 	// the calling thread alone, busy
 	double start = wall_seconds();
 	std::atomic<bool> stop{false};
-	std::atomic<double> caller_cpu{0}, hogs_cpu{0};
+	std::atomic<double> caller_cpu{0};
 	std::thread timer([&stop] {
 		std::this_thread::sleep_for(std::chrono::milliseconds(400));
 		stop = true;
@@ -121,8 +130,16 @@ TEST(CoreUse, DrawingIsTheCallingThreadAndOtherThreadsAreOthers)
 	stop = false;
 	std::vector<std::thread> hogs;
 	for(int i = 0; i < 4; i++)
-		hogs.emplace_back(spin, std::cref(stop), &hogs_cpu);
+		hogs.emplace_back([&stop] {
+			while(!stop) {
+			}
+		});
 	std::this_thread::sleep_for(std::chrono::milliseconds(400));
+	// their time so far, all of it inside the reading's stretch: what they get after it,
+	// while a loaded machine keeps this thread waiting, is not
+	double hogs_before = 0;
+	for(std::thread &t : hogs)
+		hogs_before += cpu_seconds_of(t);
 	bool measured = meter.measure(&use); // while they run, as an encoder would
 	elapsed = wall_seconds() - start;
 	stop = true;
@@ -130,7 +147,7 @@ TEST(CoreUse, DrawingIsTheCallingThreadAndOtherThreadsAreOthers)
 		t.join();
 	ASSERT_TRUE(measured);
 	EXPECT_LT(use.drawing_busy, tick);
-	EXPECT_GT(use.others_busy, hogs_cpu / elapsed - tick * 4);
+	EXPECT_GT(use.others_busy, hogs_before / elapsed - tick * 4);
 	EXPECT_GT(use.cores, 0);
 	EXPECT_LE(use.others_busy + use.drawing_busy, use.cores + tick);
 }
