@@ -85,16 +85,11 @@ TEST(CaptureFrames, MatchTheShowsFramesInAGlutWindow)
 			Frame captured, shown = draw_in_window(show_msec(s.from, s.fps, k));
 			ASSERT_TRUE(load_frame(frame_path(folder(i), k), &captured));
 			ASSERT_EQ(captured.rgb.size(), shown.rgb.size());
-			long differing = 0;
-			int worst = 0;
-			for(size_t j = 0; j < shown.rgb.size(); j++) {
-				int d = std::abs(captured.rgb[j] - shown.rgb[j]);
-				differing += d != 0;
-				worst = std::max(worst, d);
-			}
-			EXPECT_LE(worst, s.max_difference) << "at " << s.from << " s, frame " << k;
-			EXPECT_LE(differing, s.max_differing) << "at " << s.from << " s, frame " << k << ": "
-			                                      << differing << " channel values differ";
+			FrameDifference diff = frame_difference(captured, shown);
+			EXPECT_LE(diff.worst, s.max_difference) << "at " << s.from << " s, frame " << k;
+			EXPECT_LE(diff.differing, s.max_differing)
+			    << "at " << s.from << " s, frame " << k << ": " << diff.differing
+			    << " channel values differ";
 		}
 	}
 	cleanup();

@@ -3,6 +3,7 @@
 #ifndef TESTS_CAPTURE_CAPTURE_RUN_H_
 #define TESTS_CAPTURE_CAPTURE_RUN_H_
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -89,6 +90,23 @@ inline bool load_frame(const fs::path &path, Frame *frame)
 	}
 	img_destroy(&img);
 	return ok;
+}
+
+// How two frames of one size differ: the channel values that do, and the largest difference.
+struct FrameDifference {
+	long differing = 0;
+	int worst = 0;
+};
+
+inline FrameDifference frame_difference(const Frame &a, const Frame &b)
+{
+	FrameDifference diff;
+	for(size_t i = 0; i < a.rgb.size() && i < b.rgb.size(); i++) {
+		int d = std::abs(a.rgb[i] - b.rgb[i]);
+		diff.differing += d != 0;
+		diff.worst = std::max(diff.worst, d);
+	}
+	return diff;
 }
 
 inline fs::path frame_path(const fs::path &dir, int k)

@@ -100,15 +100,9 @@ void expect_same_frame(const Frame &a, const Frame &b, const std::string &what)
 {
 	ASSERT_EQ(a.rgb.size(), b.rgb.size()) << what;
 	ASSERT_FALSE(a.rgb.empty()) << what;
-	long differing = 0;
-	int worst = 0;
-	for(size_t i = 0; i < a.rgb.size(); i++) {
-		int d = std::abs(a.rgb[i] - b.rgb[i]);
-		differing += d != 0;
-		worst = std::max(worst, d);
-	}
-	EXPECT_LE(worst, max_difference) << what;
-	EXPECT_LE(differing, max_differing) << what << ": " << differing << " values differ";
+	FrameDifference diff = frame_difference(a, b);
+	EXPECT_LE(diff.worst, max_difference) << what;
+	EXPECT_LE(diff.differing, max_differing) << what << ": " << diff.differing << " values differ";
 }
 
 bool same_picture(const Screenshot &a, const Screenshot &b)
