@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <fstream>
 #include <thread>
@@ -537,7 +538,7 @@ TEST_F(Studio, AHundredSavesLeakNothing)
 	                             "data/pumpkin_mask_blured.png", "sdr/default.v.glsl"};
 	// five saves, one of each file, then the five reloads, twenty times over
 	std::string counts, first_counts;
-	long first_kb = 0, first_heap_kb = 0, heap_kb = 0;
+	long first_kb = 0, first_heap_kb = LONG_MAX, heap_kb = LONG_MAX;
 	for(int round = 0; round < 20; round++) {
 		for(const char *file : files) {
 			save_by_rename(dir / file, read_text(fs::path(GOURDFALL_SOURCE_DIR) / file));
@@ -548,20 +549,23 @@ TEST_F(Studio, AHundredSavesLeakNothing)
 			size_t gl = line.find("GL holds"), heap = line.find("; heap ");
 			ASSERT_NE(heap, std::string::npos) << line;
 			counts = line.substr(gl, heap - gl);
-			heap_kb = atol(line.c_str() + heap + 7);
+			// the least of the last rounds': the driver holds a frame's worth (about 30 MB
+			// at this size) at some reloads and not at others, as the frames fall
+			if(round >= 17) heap_kb = std::min(heap_kb, atol(line.c_str() + heap + 7));
+			if(round >= 5 && round < 8)
+				first_heap_kb = std::min(first_heap_kb, atol(line.c_str() + heap + 7));
 		}
 		// the allocator keeps what the first reloads freed, for the later ones to reuse
 		if(round == 5) {
 			first_counts = counts;
 			first_kb = studio.resident_kb();
-			first_heap_kb = heap_kb;
 		}
 	}
 	EXPECT_EQ(counts, first_counts);
 	// the show's three textures and the UI's font
 	EXPECT_EQ(counts, "GL holds 1 programs, 2 shaders, 4 textures");
-	// the driver's use swings by a few MB from frame to frame; the grass alone, pixels and
-	// texture levels, is about 5 MB, so fourteen rounds of a leaked one would be 70
+	// the grass alone, pixels and texture levels, is about 5 MB, so ten rounds of a leaked
+	// one would be 50
 	EXPECT_LT(heap_kb - first_heap_kb, 16 * 1024)
 	    << first_heap_kb << " kB, then " << heap_kb << " kB";
 	long last_kb = studio.resident_kb();
