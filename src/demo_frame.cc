@@ -42,8 +42,9 @@ static void animate_camera(float sec, float offs[3])
 	}
 }
 
-// at 4, 8 and 15 threads, flushes every 16 shells paid more than every 8 or 4
-const int shells_per_flush = 16;
+// on a quiet machine with 15 threads every 8 shells paid 6-10 % more than every 16; beside
+// busy loops, where the later flushes are left out, the count does not matter
+const int shells_per_flush = 8;
 
 // Additive shells of the pumpkin mesh, each a little larger and fainter.
 static void draw_glow(int shells)

@@ -30,9 +30,9 @@ bool flushes_pay(const CoreUse &use)
 {
 	// no threads of a software rasteriser: a GPU driver, where an early flush costs nothing
 	if(use.rasterisers == 0) return true;
-	// the threads are not all busy all the time: with 15 of them flushes every 16 shells
-	// still paid 4 % with 6.2 cores free and cost 3 % with 3.7; with 4, they cost with 1.2
-	return use.cores - use.others_busy >= use.rasterisers * 0.4;
+	// the threads are not all busy all the time: with 15 of them flushes still paid 8 %
+	// with 7.7 cores free and cost 5 % with 3.3; with 4, they paid with 4.4 and cost with 1
+	return use.cores - use.others_busy >= use.rasterisers * 0.5;
 }
 
 static bool auto_flush()

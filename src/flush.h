@@ -18,14 +18,15 @@ enum FlushPolicy {
 };
 
 // A frame's points between batches: after its first part (the scene, which the rasteriser
-// draws while the rest is issued), or between later parts.
+// draws while the rest is issued), or any other (between the scene's batches, between the
+// glow's parts).
 enum FlushPoint { FLUSH_POINT_FIRST_PART, FLUSH_POINT_LATER_PART };
 
 void set_flush_policy(FlushPolicy policy); // FLUSH_AUTO until set
 FlushPolicy get_flush_policy();
 
 // The automatic choice for later parts from a measure of the cores: flush while the cores
-// free of others' work number at least 0.4 times the rasteriser's threads, or when there
+// free of others' work number at least half the rasteriser's threads, or when there
 // are none.
 bool flushes_pay(const CoreUse &use);
 

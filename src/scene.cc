@@ -3,6 +3,7 @@
 
 #include <GL/glew.h>
 #include <stdio.h>
+#include "flush.h"
 #include "opengl.h"
 
 // GL_MAX_LIGHTS, asked for once per process
@@ -66,10 +67,18 @@ void Scene::draw(unsigned int flags) const
 	}
 	setup_lights();
 
+	// objects sharing a mesh make a batch; at each new batch the driver may be given what
+	// came before, so a software rasteriser draws it while the next is prepared
+	const Mesh *batch = nullptr;
 	for(const Object *obj : objects) {
 		if(!obj) continue;
 		unsigned int mask = obj->rop.transparent ? DRAW_TRANSPARENT : DRAW_SOLID;
 		if(!(flags & mask)) continue;
+
+		if(batch && obj->get_mesh() != batch) {
+			gourdfall::flush_partial_frame(gourdfall::FLUSH_POINT_LATER_PART);
+		}
+		batch = obj->get_mesh();
 
 		if(wireframe) {
 			obj->draw_wire(Vector4(1, 1, 1, 1));

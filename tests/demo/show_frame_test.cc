@@ -410,16 +410,16 @@ TEST_F(Frame, GlowShellCountFollowsTheClock)
 	EXPECT_TRUE(varies);
 }
 
-// The scene is handed to the driver before the first shell, then every 16 shells but after
-// the last, where the swap follows; with no glow the frame is handed over whole.
-TEST_F(Frame, TheGlowOffersAFlushAfterTheSceneAndEvery16Shells)
+// The ground is handed to the driver before the pumpkins, the scene before the first shell,
+// then every 8 shells but after the last, where the swap follows.
+TEST_F(Frame, TheFrameOffersAFlushAfterTheGroundTheSceneAndEvery8Shells)
 {
 	small_viewport();
 	gourdfall::set_flush_policy(gourdfall::FLUSH_ALWAYS);
 	const struct {
 		int shells;
 		long points;
-	} cases[] = {{0, 0}, {1, 1}, {16, 1}, {17, 2}, {45, 3}, {48, 3}, {49, 4}, {73, 5}};
+	} cases[] = {{0, 1}, {1, 2}, {8, 2}, {9, 3}, {45, 7}, {48, 7}, {49, 8}, {73, 11}};
 	for(const auto &c : cases) {
 		forced_shells = c.shells;
 		gourdfall::FlushRecord before = gourdfall::flush_record();

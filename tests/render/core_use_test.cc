@@ -161,9 +161,9 @@ TEST(FlushPolicy, AutomaticChoiceFollowsTheFreeCores)
 		bool flush;
 	} cases[] = {
 	    {15, 0.0, 15, true},  // a quiet machine: the rasteriser draws while the shells are made
-	    {15, 8.9, 15, true},  // 0.4 of the threads' count of cores still free
-	    {15, 9.1, 15, false}, // fewer: a flush only makes them wait on each other
-	    {15, 13.0, 15, false}, {15, 12.0, 4, true}, {15, 13.3, 4, true},
+	    {15, 7.4, 15, true},  // half the threads still have cores of their own
+	    {15, 8.0, 15, false}, // fewer: a flush only makes them wait on each other
+	    {15, 13.0, 15, false}, {15, 12.0, 4, true},
 	    {15, 13.5, 4, false},  {3, 0.0, 3, true}, // one of several segments pinned to its own cores
 	    {15, 15.0, 0, true}, // no software rasteriser: a GPU driver, where flushing is free
 	};
