@@ -1,7 +1,8 @@
 // The capture's memory and time per frame size and process count: the peak of the whole
 // process tree's resident memory (the capture, its segments and every ffmpeg at one
-// instant), sampled from /proc every 20 ms, and the wall time. Several builds of the capture
-// may be compared: each round runs them one after the other, and the ratio of each to the
+// instant), sampled from /proc every 20 ms, the wall time, and the CPU time of the whole
+// tree, which another load on the machine changes less than the wall time. Several builds of the
+// capture may be compared: each round runs them one after the other, and the ratio of each to the
 // first is taken per round before the median. Every build runs with the same environment,
 // GLIBC_TUNABLES included. Run from the source root, where data/ and sdr/ are:
 //   tree_memory_bench [--rounds R] [--from S] [--seconds S] [--uhd-seconds S]
@@ -12,6 +13,7 @@
 
 #include <dirent.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -128,8 +130,9 @@ static void sample(pid_t root, Peak *peak)
 	peak->encoders = std::max(peak->encoders, encoders);
 }
 
-// One capture through the shell, sampled until it ends; it must succeed.
-static double measure(const std::string &cmd, Peak *peak)
+// One capture through the shell, sampled until it ends; it must succeed. *cpu: the user and
+// system seconds of the shell and every process under it.
+static double measure(const std::string &cmd, Peak *peak, double *cpu)
 {
 	const char *argv[] = {"/bin/sh", "-c", cmd.c_str(), nullptr};
 	auto start = std::chrono::steady_clock::now();
@@ -139,10 +142,13 @@ static double measure(const std::string &cmd, Peak *peak)
 		exit(1);
 	}
 	int status = 0;
-	while(waitpid(pid, &status, WNOHANG) == 0) {
+	rusage usage = {};
+	while(wait4(pid, &status, WNOHANG, &usage) == 0) {
 		sample(pid, peak);
 		std::this_thread::sleep_for(std::chrono::milliseconds(20));
 	}
+	auto seconds = [](timeval t) { return t.tv_sec + t.tv_usec / 1e6; };
+	*cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
 	if(!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
 		fprintf(stderr, "failed: %s\n", cmd.c_str());
 		exit(1);
@@ -151,7 +157,7 @@ static double measure(const std::string &cmd, Peak *peak)
 }
 
 struct Figures {
-	std::vector<double> seconds, rss, pss, ratio;
+	std::vector<double> seconds, cpu, rss, pss, ratio, cpu_ratio;
 	int encoders = 0;
 };
 
@@ -196,8 +202,8 @@ int main(int argc, char **argv)
 	       tunables ? tunables : "(unset)", rounds);
 	for(size_t c = 0; c < captures.size(); c++)
 		printf("capture %zu: %s\n", c + 1, captures[c].c_str());
-	printf("%-10s %-8s %-8s %5s %9s %8s %8s %8s  %s\n", "size", "jobs", "capture", "round",
-	       "seconds", "rss GB", "pss GB", "ffmpegs", "load (1, 5, 15 min)");
+	printf("%-10s %-8s %-8s %5s %9s %9s %8s %8s %8s  %s\n", "size", "jobs", "capture", "round",
+	       "seconds", "cpu s", "rss GB", "pss GB", "ffmpegs", "load (1, 5, 15 min)");
 
 	std::map<std::string, std::vector<Figures>> table;
 	for(const std::string &size : sizes) {
@@ -213,23 +219,29 @@ int main(int argc, char **argv)
 			std::vector<Figures> &row = table[size + " " + j];
 			row.resize(captures.size());
 			for(int r = 0; r < rounds; r++) {
-				double first = 0;
+				double first = 0, first_cpu = 0;
 				for(size_t c = 0; c < captures.size(); c++) {
 					std::string cmd = "'" + captures[c] + "' " + stretch +
 					                  (j == "default" ? "" : " --jobs " + j) + " -q -y -o " + work +
 					                  "/out.mp4";
 					std::string load = loadavg();
 					Peak peak;
-					double t = measure(cmd, &peak);
-					if(c == 0) first = t;
+					double cpu;
+					double t = measure(cmd, &peak, &cpu);
+					if(c == 0) {
+						first = t;
+						first_cpu = cpu;
+					}
 					Figures &f = row[c];
 					f.seconds.push_back(t);
+					f.cpu.push_back(cpu);
+					f.cpu_ratio.push_back(cpu / first_cpu);
 					f.rss.push_back(peak.rss);
 					f.pss.push_back(peak.pss);
 					f.ratio.push_back(t / first);
 					f.encoders = std::max(f.encoders, peak.encoders);
-					printf("%-10s %-8s %-8zu %5d %9.1f %8.2f %8.2f %8d  %s\n", size.c_str(),
-					       j.c_str(), c + 1, r + 1, t, peak.rss, peak.pss, peak.encoders,
+					printf("%-10s %-8s %-8zu %5d %9.1f %9.1f %8.2f %8.2f %8d  %s\n", size.c_str(),
+					       j.c_str(), c + 1, r + 1, t, cpu, peak.rss, peak.pss, peak.encoders,
 					       load.c_str());
 					fflush(stdout);
 				}
@@ -237,16 +249,17 @@ int main(int argc, char **argv)
 		}
 	}
 
-	printf("\nmedians over the rounds (time ratio: to capture 1, per round):\n");
-	printf("%-10s %-8s %-8s %9s %8s %8s %8s\n", "size", "jobs", "capture", "seconds", "rss GB",
-	       "pss GB", "ratio");
+	printf("\nmedians over the rounds (ratios: to capture 1, per round):\n");
+	printf("%-10s %-8s %-8s %9s %9s %8s %8s %8s %8s\n", "size", "jobs", "capture", "seconds",
+	       "cpu s", "rss GB", "pss GB", "ratio", "cpu");
 	for(const std::string &size : sizes) {
 		for(const std::string &j : jobs) {
 			const std::vector<Figures> &row = table[size + " " + j];
 			for(size_t c = 0; c < row.size(); c++) {
-				printf("%-10s %-8s %-8zu %9.1f %8.2f %8.2f %8.3f\n", size.c_str(), j.c_str(), c + 1,
-				       median(row[c].seconds), median(row[c].rss), median(row[c].pss),
-				       median(row[c].ratio));
+				const Figures &f = row[c];
+				printf("%-10s %-8s %-8zu %9.1f %9.1f %8.2f %8.2f %8.3f %8.3f\n", size.c_str(),
+				       j.c_str(), c + 1, median(f.seconds), median(f.cpu), median(f.rss),
+				       median(f.pss), median(f.ratio), median(f.cpu_ratio));
 			}
 		}
 	}
