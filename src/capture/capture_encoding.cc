@@ -246,7 +246,10 @@ static std::vector<std::string> video_codec(const EncoderSettings &s, bool segme
 		append(&args, {"-crf", std::to_string(s.crf >= 0 ? s.crf : 18)});
 	}
 	if(segment && segment_slices_frames(s.width, s.height)) {
+		// B-frames kept as references held one more reconstructed frame with its
+		// interpolated planes: 86 MB an encoder at 3840x2160, for no smaller a file
 		params.push_back("sliced-threads=1");
+		params.push_back("b-pyramid=none");
 		int frames = segment_lookahead(s.width, s.height, s.x264);
 		if(frames < x264_lookahead(s.x264))
 			params.push_back("rc-lookahead=" + std::to_string(frames));

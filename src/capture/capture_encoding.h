@@ -58,8 +58,8 @@ struct SegmentTags {
 // x264's look-ahead in frames at its speed preset (empty: the capture's, fast), and what a
 // segment's is held to: a segment runs beside others, so for frames larger than
 // 1920x1080, where the look-ahead's frames are most of an encoder's memory, it holds at
-// most 2^25 pixels of them (4 frames of 3840x2160), and its threads share each frame
-// (sliced threads) rather than each holding frames of their own.
+// most 2^25 pixels of them (4 frames of 3840x2160), its threads share each frame (sliced
+// threads) rather than each holding frames of their own, and no B-frame is a reference.
 int x264_lookahead(const std::string &x264_preset);
 int segment_lookahead(int width, int height, const std::string &x264_preset);
 bool segment_slices_frames(int width, int height);

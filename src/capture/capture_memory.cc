@@ -22,9 +22,10 @@ static const double png_bytes_per_pixel = 8 * 2 * 3;
 static const double ffv1_bytes_per_pixel = 180;
 
 // x264 at preset fast with ffmpeg around it, measured at 1280x720 to 3840x2160 on 15 cores
-// (3.1 GB at 3840x2160 with its own 22 threads): frames in flight take 52 bytes a pixel, each
-// frame thread 9 more and 6 MB, each frame of look-ahead 3.2; frame threads also hold the
-// B-frames and one more (4) in a look-ahead of their own, which sliced threads do without.
+// (3.1 GB at 3840x2160 with its own 22 threads): frames in flight take 52 bytes a pixel (42
+// with no B-frame a reference), each frame thread 9 more and 6 MB, each frame of look-ahead
+// 3.2; frame threads also hold the B-frames and one more (4) in a look-ahead of their own,
+// which sliced threads do without.
 static double x264_bytes(const CaptureOptions &opt, int processes)
 {
 	double pixels = (double)opt.width * opt.height;
@@ -38,7 +39,7 @@ static double x264_bytes(const CaptureOptions &opt, int processes)
 		threads =
 		    processes > 1 ? share_of_cores(usable_cores(), processes) : usable_cores() * 3 / 2;
 	}
-	double bytes = 64e6 + pixels * (52 + 3.2 * (frames + (sliced ? 0 : 4)));
+	double bytes = 64e6 + pixels * ((sliced ? 42 : 52) + 3.2 * (frames + (sliced ? 0 : 4)));
 	return sliced ? bytes : bytes + threads * (9 * pixels + 6e6);
 }
 

@@ -1,6 +1,7 @@
 // Each segment's x264 sized to its share: the threads it is given for a share of the
-// cores, the look-ahead and sliced threads that hold large frames' memory, what stays out of
-// the video tag the join compares, and the option that carries the threads to a segment.
+// cores, the look-ahead, sliced threads and B-frames that hold large frames' memory, what
+// stays out of the video tag the join compares, and the option that carries the threads
+// to a segment.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,16 +47,21 @@ TEST(EncoderShare, ThreadsLookAheadAndSlicesForEachShareOfTheCores)
 	// 7680x4320 (33177600); never more than the x264 preset's own (fast 30, veryfast 10,
 	// ultrafast 0, medium 40, veryslow 60)
 	const Case cases[] = {
-	    {15, 4, 3840, 2160, Preset::standard, "", "3", "sliced-threads=1:rc-lookahead=4"},
+	    {15, 4, 3840, 2160, Preset::standard, "", "3",
+	     "sliced-threads=1:b-pyramid=none:rc-lookahead=4"},
 	    {15, 4, 1920, 1080, Preset::standard, "", "3", ""},
-	    {15, 2, 2560, 1440, Preset::party, "", "7", "nal-hrd=cbr:sliced-threads=1:rc-lookahead=9"},
+	    {15, 2, 2560, 1440, Preset::party, "", "7",
+	     "nal-hrd=cbr:sliced-threads=1:b-pyramid=none:rc-lookahead=9"},
 	    {15, 2, 1920, 1080, Preset::party, "", "7", "nal-hrd=cbr"},
-	    {16, 4, 3840, 2160, Preset::standard, "ultrafast", "4", "sliced-threads=1"},
+	    {16, 4, 3840, 2160, Preset::standard, "ultrafast", "4", "sliced-threads=1:b-pyramid=none"},
 	    {3, 4, 1280, 720, Preset::standard, "", "1", ""},
-	    {15, 4, 4096, 2160, Preset::standard, "veryslow", "3", "sliced-threads=1:rc-lookahead=3"},
-	    {15, 2, 1921, 1080, Preset::standard, "veryfast", "7", "sliced-threads=1"},
-	    {15, 2, 1921, 1080, Preset::standard, "medium", "7", "sliced-threads=1:rc-lookahead=16"},
-	    {64, 8, 7680, 4320, Preset::standard, "", "8", "sliced-threads=1:rc-lookahead=1"},
+	    {15, 4, 4096, 2160, Preset::standard, "veryslow", "3",
+	     "sliced-threads=1:b-pyramid=none:rc-lookahead=3"},
+	    {15, 2, 1921, 1080, Preset::standard, "veryfast", "7", "sliced-threads=1:b-pyramid=none"},
+	    {15, 2, 1921, 1080, Preset::standard, "medium", "7",
+	     "sliced-threads=1:b-pyramid=none:rc-lookahead=16"},
+	    {64, 8, 7680, 4320, Preset::standard, "", "8",
+	     "sliced-threads=1:b-pyramid=none:rc-lookahead=1"},
 	    {1, 1, 640, 360, Preset::standard, "", "1", ""},
 	};
 	for(const Case &c : cases) {
@@ -93,7 +99,7 @@ TEST(EncoderShare, VideoTagHoldsTheCapButNotTheThreads)
 	EXPECT_EQ(video_tag(settings(3840, 2160, Preset::standard, "", 3)),
 	          video_tag(settings(3840, 2160, Preset::standard, "", 16)));
 	std::string tag = video_tag(settings(3840, 2160, Preset::standard, "", 3));
-	EXPECT_NE(tag.find("sliced-threads=1:rc-lookahead=4"), std::string::npos) << tag;
+	EXPECT_NE(tag.find("sliced-threads=1:b-pyramid=none:rc-lookahead=4"), std::string::npos) << tag;
 	EXPECT_EQ(tag.find("threads:v"), std::string::npos) << tag;
 }
 
