@@ -6,10 +6,11 @@
 // first is taken per round before the median. Every build runs with the same environment,
 // GLIBC_TUNABLES included. Run from the source root, where data/ and sdr/ are:
 //   tree_memory_bench [--rounds R] [--from S] [--seconds S] [--uhd-seconds S]
-//                     [--sizes WxH,...] [--jobs N|default,...] [CAPTURE...]
+//                     [--sizes WxH,...] [--jobs N|default,...] [--hog] [CAPTURE...]
 // (defaults 1 round, 4 s from 10 s of show time, 4 s at 3840x2160 too, the three sizes
 // 1280x720, 1920x1080, 3840x2160, jobs 1, default and 4, the capture built beside this).
-// --seconds 0 runs to the show's end. The load is shown beside each figure.
+// --seconds 0 runs to the show's end; --hog keeps half the cores spinning meanwhile. The
+// load is shown beside each figure.
 
 #include <dirent.h>
 #include <spawn.h>
@@ -168,6 +169,7 @@ int main(int argc, char **argv)
 	std::vector<std::string> sizes = {"1280x720", "1920x1080", "3840x2160"};
 	std::vector<std::string> jobs = {"1", "default", "4"};
 	std::vector<std::string> captures;
+	bool hog = false;
 	for(int i = 1; i < argc; i++) {
 		std::string a = argv[i];
 		bool valued = i + 1 < argc;
@@ -183,6 +185,8 @@ int main(int argc, char **argv)
 			sizes = split(argv[++i]);
 		} else if(a == "--jobs" && valued) {
 			jobs = split(argv[++i]);
+		} else if(a == "--hog") {
+			hog = true;
 		} else if(a.rfind("--", 0) == 0) {
 			fprintf(stderr, "tree_memory_bench: unknown or incomplete option %s\n", a.c_str());
 			return 2;
@@ -198,8 +202,10 @@ int main(int argc, char **argv)
 		return 1;
 	}
 	const char *tunables = getenv("GLIBC_TUNABLES");
-	printf("%u cores, GLIBC_TUNABLES=%s, %d round(s)\n", std::thread::hardware_concurrency(),
-	       tunables ? tunables : "(unset)", rounds);
+	printf("%u cores, GLIBC_TUNABLES=%s, %d round(s)%s\n", std::thread::hardware_concurrency(),
+	       tunables ? tunables : "(unset)", rounds,
+	       hog ? ", beside a CPU hog on half the cores" : "");
+	CpuHog hogs(hog ? std::thread::hardware_concurrency() / 2 : 0);
 	for(size_t c = 0; c < captures.size(); c++)
 		printf("capture %zu: %s\n", c + 1, captures[c].c_str());
 	printf("%-10s %-8s %-8s %5s %9s %9s %8s %8s %8s  %s\n", "size", "jobs", "capture", "round",
