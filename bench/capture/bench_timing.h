@@ -1,13 +1,15 @@
 // What the capture's benchmarks measure with: the wall time of a command run through the
-// shell, and the median of a round's figures.
+// shell, the median of a round's figures, and a CPU hog to measure beside.
 #ifndef BENCH_TIMING_H_
 #define BENCH_TIMING_H_
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Wall seconds of one shell command, which must succeed.
@@ -28,5 +30,31 @@ inline double median(std::vector<double> v)
 	size_t n = v.size();
 	return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
+
+// Threads spinning, each on a core's worth of time, while it lives: other work on a loaded
+// machine.
+class CpuHog {
+  public:
+	explicit CpuHog(unsigned threads)
+	{
+		for(unsigned i = 0; i < threads; i++) {
+			spinners.emplace_back([this] {
+				volatile unsigned long spin = 0;
+				while(!done)
+					spin = spin + 1;
+			});
+		}
+	}
+	~CpuHog()
+	{
+		done = true;
+		for(std::thread &t : spinners)
+			t.join();
+	}
+
+  private:
+	std::atomic<bool> done{false};
+	std::vector<std::thread> spinners;
+};
 
 #endif

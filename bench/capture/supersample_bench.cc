@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -34,15 +33,7 @@ int main(int argc, char **argv)
 		perror("mkdtemp");
 		return 1;
 	}
-	std::atomic<bool> done(false);
-	std::vector<std::thread> hogs;
-	for(unsigned i = 0; hog && i < std::thread::hardware_concurrency() / 2; i++) {
-		hogs.emplace_back([&] {
-			volatile unsigned long spin = 0;
-			while(!done)
-				spin = spin + 1;
-		});
-	}
+	CpuHog hogs(hog ? std::thread::hardware_concurrency() / 2 : 0);
 
 	char stretch[128];
 	snprintf(stretch, sizeof stretch, "--size %s --fps 10 --from 20 --to %g --jobs 1 -q -y",
@@ -72,9 +63,6 @@ int main(int argc, char **argv)
 	for(int n = 2; n <= 4; n++)
 		printf("  N=%d +%.3f s", n, median(extra[n]));
 	printf("\n");
-	done = true;
-	for(std::thread &t : hogs)
-		t.join();
 	std::string out = std::string(work) + "/out.mp4";
 	remove(out.c_str());
 	rmdir(work);

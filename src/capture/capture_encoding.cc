@@ -1,6 +1,7 @@
 // Encoder arguments for ffmpeg, and the container and level rules they follow.
 #include "capture_encoding.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -171,7 +172,53 @@ static std::vector<std::string> audio_input(int channels, int rate)
 	        "pipe:3"};
 }
 
-static std::vector<std::string> video_codec(const EncoderSettings &s)
+static const char *const default_x264_preset = "fast";
+
+int x264_lookahead(const std::string &x264_preset)
+{
+	// x264's own --rc-lookahead for each speed preset
+	struct Lookahead {
+		const char *preset;
+		int frames;
+	};
+	static const Lookahead table[] = {
+	    {"ultrafast", 0}, {"superfast", 0}, {"veryfast", 10}, {"faster", 20},   {"fast", 30},
+	    {"medium", 40},   {"slow", 50},     {"slower", 60},   {"veryslow", 60}, {"placebo", 60},
+	};
+	std::string name = x264_preset.empty() ? default_x264_preset : x264_preset;
+	for(const Lookahead &l : table) {
+		if(name == l.preset) return l.frames;
+	}
+	return 0; // the options let no other name through
+}
+
+bool segment_slices_frames(int width, int height)
+{
+	return (long)width * height > 1920L * 1080;
+}
+
+int segment_lookahead(int width, int height, const std::string &x264_preset)
+{
+	// measured at 3840x2160: each frame of look-ahead costs an encoder 25 MB, so x264's 30
+	// at preset fast came to 0.8 GB of a segment's 1.5 GB; at 3, the B-frames' own
+	// look-ahead, the tree took no less than at 4
+	static const long lookahead_pixels = 1L << 25;
+	int frames = x264_lookahead(x264_preset);
+	if(!segment_slices_frames(width, height)) return frames;
+	return (int)std::min<long>(frames, lookahead_pixels / ((long)width * height));
+}
+
+static std::string joined(const std::vector<std::string> &words, char between = ' ')
+{
+	std::string text;
+	for(const std::string &w : words)
+		text += (text.empty() ? "" : std::string(1, between)) + w;
+	return text;
+}
+
+// A segment's own x264 settings are those of every segment of its stretch: they follow from
+// the size and the options alone, never from the machine, so that the join can check them.
+static std::vector<std::string> video_codec(const EncoderSettings &s, bool segment)
 {
 	if(s.preset == Preset::archive) {
 		// RGB as drawn, losslessly; the tags say it is not YUV
@@ -183,23 +230,41 @@ static std::vector<std::string> video_codec(const EncoderSettings &s)
 	// players decode it the same way
 	std::vector<std::string> args = {"-vf",     "scale=out_color_matrix=bt709:out_range=tv",
 	                                 "-c:v",    "libx264",
-	                                 "-preset", s.x264.empty() ? "fast" : s.x264};
+	                                 "-preset", s.x264.empty() ? default_x264_preset : s.x264};
+	std::vector<std::string> params; // x264's own, which ffmpeg takes in one option
 	if(s.preset == Preset::party) {
 		// a constant bit rate, padded where the picture is simple, so that a party's floor
 		// holds for every stretch
 		long bits = s.bitrate ? s.bitrate : party_bitrate(s.width, s.height);
 		std::string rate = std::to_string(bits);
 		append(&args, {"-profile:v", "main", "-level", h264_level(s.width, s.height, s.fps, bits),
-		               "-b:v", rate, "-minrate", rate, "-maxrate", rate, "-bufsize", rate,
-		               "-x264-params", "nal-hrd=cbr"});
+		               "-b:v", rate, "-minrate", rate, "-maxrate", rate, "-bufsize", rate});
+		params.push_back("nal-hrd=cbr");
 	} else if(s.bitrate) {
 		append(&args, {"-b:v", std::to_string(s.bitrate)});
 	} else {
 		append(&args, {"-crf", std::to_string(s.crf >= 0 ? s.crf : 18)});
 	}
+	if(segment && segment_slices_frames(s.width, s.height)) {
+		// B-frames kept as references held one more reconstructed frame with its
+		// interpolated planes: 86 MB an encoder at 3840x2160, for no smaller a file
+		params.push_back("sliced-threads=1");
+		params.push_back("b-pyramid=none");
+		int frames = segment_lookahead(s.width, s.height, s.x264);
+		if(frames < x264_lookahead(s.x264))
+			params.push_back("rc-lookahead=" + std::to_string(frames));
+	}
+	if(!params.empty()) append(&args, {"-x264-params", joined(params, ':')});
 	append(&args, {"-pix_fmt", "yuv420p", "-colorspace", "bt709", "-color_primaries", "bt709",
 	               "-color_trc", "bt709", "-color_range", "tv", "-fps_mode", "cfr"});
 	return args;
+}
+
+// Threads are the machine's affair, left out of what segments must share.
+static std::vector<std::string> encoder_threads(const EncoderSettings &s)
+{
+	if(!s.x264_threads || s.preset == Preset::archive) return {};
+	return {"-threads:v", std::to_string(s.x264_threads)};
 }
 
 static std::vector<std::string> audio_codec(Preset preset)
@@ -247,26 +312,19 @@ std::vector<std::string> capture_arguments(const EncoderSettings &s)
 	append(&args, video_input(s));
 	append(&args, audio_input(s.channels, s.rate));
 	append(&args, {"-map", "0:v:0", "-map", "1:a:0"});
-	append(&args, video_codec(s));
+	append(&args, video_codec(s, false));
+	append(&args, encoder_threads(s));
 	append(&args, audio_codec(s.preset));
 	append(&args, resample_arguments(s.rate, s.audio_rate));
 	append(&args, container(s.output, s.target));
 	return args;
 }
 
-static std::string joined(const std::vector<std::string> &words)
-{
-	std::string text;
-	for(const std::string &w : words)
-		text += (text.empty() ? "" : " ") + w;
-	return text;
-}
-
 std::string video_tag(const EncoderSettings &s)
 {
 	std::string drawn = s.supersample > 1 ? " supersample " + std::to_string(s.supersample) : "";
 	return std::string(preset_name(s.preset)) + " " + std::to_string(s.width) + "x" +
-	       std::to_string(s.height) + drawn + " " + joined(video_codec(s));
+	       std::to_string(s.height) + drawn + " " + joined(video_codec(s, true));
 }
 
 std::vector<std::string> segment_arguments(const EncoderSettings &s, const SegmentTags &tags)
@@ -274,7 +332,8 @@ std::vector<std::string> segment_arguments(const EncoderSettings &s, const Segme
 	std::vector<std::string> args = quiet_ffmpeg;
 	append(&args, video_input(s));
 	append(&args, {"-map", "0:v:0"});
-	append(&args, video_codec(s));
+	append(&args, video_codec(s, true));
+	append(&args, encoder_threads(s));
 	append(&args,
 	       {"-metadata",
 	        "gourdfall_segment=" + std::to_string(tags.k) + "/" + std::to_string(tags.n),

@@ -37,11 +37,12 @@ struct EncoderSettings {
 	FrameRate fps;
 	int channels, rate;
 	Preset preset;
-	int crf;             // below 0: the preset's
-	long bitrate;        // 0: the preset's
-	std::string x264;    // x264's speed preset; empty: the preset's
-	int audio_rate = 0;  // the sound's rate in the video; 0: `rate`, as it comes
-	int supersample = 1; // times each side the frames were drawn at, before filtering
+	int crf;              // below 0: the preset's
+	long bitrate;         // 0: the preset's
+	std::string x264;     // x264's speed preset; empty: the preset's
+	int audio_rate = 0;   // the sound's rate in the video; 0: `rate`, as it comes
+	int supersample = 1;  // times each side the frames were drawn at, before filtering
+	int x264_threads = 0; // 0: x264's own choice, from the cores it may run on
 };
 
 // What a segment carries so that a join can check and place it.
@@ -53,6 +54,15 @@ struct SegmentTags {
 	Preset preset;
 	int audio_rate = 0; // what the join resamples the sound to; 0: the soundtrack's rate
 };
+
+// x264's look-ahead in frames at its speed preset (empty: the capture's, fast), and what a
+// segment's is held to: a segment runs beside others, so for frames larger than
+// 1920x1080, where the look-ahead's frames are most of an encoder's memory, it holds at
+// most 2^25 pixels of them (4 frames of 3840x2160), its threads share each frame (sliced
+// threads) rather than each holding frames of their own, and no B-frame is a reference.
+int x264_lookahead(const std::string &x264_preset);
+int segment_lookahead(int width, int height, const std::string &x264_preset);
+bool segment_slices_frames(int width, int height);
 
 std::string stretch_tag(const CaptureStretch &whole);
 std::string video_tag(const EncoderSettings &s);

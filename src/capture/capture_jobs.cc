@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,23 +15,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <thread>
 #include <vector>
 
+#include "capture_cores.h"
 #include "capture_join.h"
 #include "capture_process.h"
 #include "capture_progress.h"
 #include "capture_signals.h"
 
 namespace fs = std::filesystem;
-
-// The cores this process may run on: what taskset gave it, not the whole machine.
-static int usable_cores()
-{
-	cpu_set_t set;
-	if(sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
-	return (int)std::max(1u, std::thread::hardware_concurrency());
-}
 
 int default_jobs(const CaptureStretch &whole)
 {
@@ -87,7 +78,9 @@ static std::vector<std::string> segment_command(const CaptureOutput &output,
 	if(opt.supersample > 1) {
 		args.insert(args.end(), {"--supersample", std::to_string(opt.supersample)});
 	}
-	std::vector<std::string> own = output.arguments_for_segment(destination);
+	// each encoder too runs beside the others, on its share
+	std::vector<std::string> own =
+	    output.arguments_for_segment(destination, share_of_cores(usable_cores(), n));
 	args.insert(args.end(), own.begin(), own.end());
 	return args;
 }
@@ -300,7 +293,7 @@ static const Job *failed_job(const std::vector<Job> &jobs, bool interrupted)
 // The rasteriser's threads each process takes, unless the user chose them.
 static std::string thread_share(int n)
 {
-	return std::to_string(std::max(1, usable_cores() / n));
+	return std::to_string(share_of_cores(usable_cores(), n));
 }
 
 // Segment k of n: its process, with pipes for its notes and its progress.

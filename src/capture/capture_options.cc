@@ -95,6 +95,8 @@ const char *capture_usage()
 	       "  --crf N        H.264 constant quality, 0 (lossless) to 51\n"
 	       "  --bitrate R    H.264 bit rate in bits per second, e.g. 8M or 8000k\n"
 	       "  --x264-preset P  x264's speed preset, ultrafast to placebo (default fast)\n"
+	       "  --x264-threads N  x264's threads, 1 to 128 (default its own choice; --jobs gives\n"
+	       "                 each process its share of the cores)\n"
 	       "  --audio-rate R  the sound at 44100 or 48000 samples per second (default the\n"
 	       "                 soundtrack's 44100), resampled by ffmpeg (soxr where it has it)\n"
 	       "With --preset party, a bit rate under 6 Mb/s, a level above 4.1 or a rate over\n"
@@ -253,6 +255,7 @@ enum Code {
 	OPT_CRF,
 	OPT_BITRATE,
 	OPT_X264_PRESET,
+	OPT_X264_THREADS,
 	OPT_JOBS,
 	OPT_SEGMENT,
 	OPT_JOIN,
@@ -298,6 +301,7 @@ static const LongOption long_options[] = {
     {"crf", OPT_CRF, true},
     {"bitrate", OPT_BITRATE, true},
     {"x264-preset", OPT_X264_PRESET, true},
+    {"x264-threads", OPT_X264_THREADS, true},
     {"jobs", OPT_JOBS, true},
     {"segment", OPT_SEGMENT, true},
     {"join", OPT_JOIN, false},
@@ -393,6 +397,11 @@ static bool apply(CaptureOptions *opt, Code code, const std::string &shown, cons
 			return true;
 		}
 		*error = "--x264-preset: expected one of " + x264_preset_names() + ", got " + quoted(arg);
+		return false;
+	case OPT_X264_THREADS:
+		if(parse_int(arg, 1, 128, &opt->x264_threads)) return true;
+		*error =
+		    "--x264-threads: expected a whole number of threads from 1 to 128, got " + quoted(arg);
 		return false;
 	case OPT_JOBS:
 		if(parse_int(arg, 1, max_jobs, &opt->jobs)) return true;
@@ -523,6 +532,10 @@ static bool check_combination(const CaptureOptions &opt, const std::string &not_
 		         "are for a video";
 		return false;
 	}
+	if(png && opt.x264_threads) {
+		*error = "--png writes frames as they are: --x264-threads is for a video";
+		return false;
+	}
 	if(png && opt.audio_rate) {
 		*error = "--png writes the soundtrack's own samples: --audio-rate is for a video";
 		return false;
@@ -545,6 +558,10 @@ static bool check_combination(const CaptureOptions &opt, const std::string &not_
 	   (opt.crf >= 0 || opt.bitrate > 0 || !opt.x264_preset.empty())) {
 		*error =
 		    "--preset archive is lossless FFV1: --crf, --bitrate and --x264-preset do not apply";
+		return false;
+	}
+	if(opt.preset == Preset::archive && opt.x264_threads) {
+		*error = "--preset archive is lossless FFV1: --x264-threads does not apply";
 		return false;
 	}
 	if(opt.preset == Preset::party && opt.crf >= 0) {

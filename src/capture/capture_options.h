@@ -44,6 +44,7 @@ struct CaptureOptions {
 	int crf = -1;            // x264's constant quality; below 0: the preset's
 	long bitrate = 0;        // video bits per second; 0: the preset's
 	std::string x264_preset; // empty: the preset's
+	int x264_threads = 0;    // x264's threads; 0: its own choice
 	int jobs = 0;            // processes side by side; 0: the default for this machine
 	int segment = 0;         // from 1, of `segments`; 0: the whole stretch
 	int segments = 0;

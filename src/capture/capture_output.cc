@@ -109,8 +109,9 @@ bool CaptureOutput::start(std::string *error)
 {
 	if(!encoder) return true;
 	EncoderSettings settings = {
-	    written(),  name_,   opt.width,   opt.height,      opt.fps,        channels,       rate,
-	    opt.preset, opt.crf, opt.bitrate, opt.x264_preset, opt.audio_rate, opt.supersample};
+	    written(),       name_,          opt.width,       opt.height,      opt.fps,
+	    channels,        rate,           opt.preset,      opt.crf,         opt.bitrate,
+	    opt.x264_preset, opt.audio_rate, opt.supersample, opt.x264_threads};
 	size_t frame_bytes = (size_t)opt.width * opt.height * 4;
 	bool ok;
 	if(kind_ == OutputKind::segment) {
@@ -187,13 +188,18 @@ std::string CaptureOutput::segment_destination(const std::string &work, int k, i
 }
 
 // The same encoding as the whole capture's, for the segment's own output.
-std::vector<std::string> CaptureOutput::arguments_for_segment(const std::string &destination) const
+std::vector<std::string> CaptureOutput::arguments_for_segment(const std::string &destination,
+                                                              int x264_threads) const
 {
 	if(kind_ == OutputKind::png_frames) return {"--png", destination};
 	std::vector<std::string> args = {"--preset", preset_name(opt.preset), "-o", destination};
 	if(opt.crf >= 0) args.insert(args.end(), {"--crf", std::to_string(opt.crf)});
 	if(opt.bitrate) args.insert(args.end(), {"--bitrate", std::to_string(opt.bitrate)});
 	if(!opt.x264_preset.empty()) args.insert(args.end(), {"--x264-preset", opt.x264_preset});
+	int threads = opt.x264_threads ? opt.x264_threads : x264_threads;
+	if(opt.preset != Preset::archive) {
+		args.insert(args.end(), {"--x264-threads", std::to_string(threads)});
+	}
 	if(opt.audio_rate) args.insert(args.end(), {"--audio-rate", std::to_string(opt.audio_rate)});
 	return args;
 }

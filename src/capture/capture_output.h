@@ -60,9 +60,11 @@ class CaptureOutput : public JoinOutput {
 	// In processes side by side, each making one segment of the output in a work folder.
 	// The work folder goes in the system's, not beside the output (a stream, a device).
 	bool written_in_place() const;
-	// Where segment k of n is made in `work`, and the arguments that make it there.
+	// Where segment k of n is made in `work`, and the arguments that make it there, its
+	// x264 given `x264_threads` unless the user chose them.
 	std::string segment_destination(const std::string &work, int k, int n) const;
-	std::vector<std::string> arguments_for_segment(const std::string &destination) const;
+	std::vector<std::string> arguments_for_segment(const std::string &destination,
+	                                               int x264_threads) const;
 	// Before the segments: the soundtrack checked, and what the output needs taken.
 	bool open_assembly(const std::string &soundtrack, float show_length, std::string *error);
 	// After them: the output made from the segments at their destinations, in order, up to
