@@ -11,6 +11,7 @@
 #include "capture_cores.h"
 #include "capture_encoding.h"
 #include "capture_options.h"
+#include "parse_args.h"
 
 static EncoderSettings settings(int width, int height, Preset preset, const std::string &x264,
                                 int threads)
@@ -101,16 +102,6 @@ TEST(EncoderShare, VideoTagHoldsTheCapButNotTheThreads)
 	std::string tag = video_tag(settings(3840, 2160, Preset::standard, "", 3));
 	EXPECT_NE(tag.find("sliced-threads=1:b-pyramid=none:rc-lookahead=4"), std::string::npos) << tag;
 	EXPECT_EQ(tag.find("threads:v"), std::string::npos) << tag;
-}
-
-static bool parse(std::vector<std::string> args, CaptureOptions *opt, std::string *error)
-{
-	args.insert(args.begin(), "gourdfall-capture");
-	std::vector<char *> argv;
-	for(std::string &a : args)
-		argv.push_back(a.data());
-	argv.push_back(nullptr);
-	return parse_capture_options((int)args.size(), argv.data(), opt, error);
 }
 
 TEST(EncoderShare, ThreadsOptionTakesOneTo128ForX264Only)

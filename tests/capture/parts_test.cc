@@ -25,16 +25,7 @@
 #include "capture_progress_file.h"
 #include "capture_summary.h"
 #include "capture_timing.h"
-
-static bool parse(std::vector<std::string> args, CaptureOptions *opt, std::string *error)
-{
-	args.insert(args.begin(), "gourdfall-capture");
-	std::vector<char *> argv;
-	for(std::string &a : args)
-		argv.push_back(a.data());
-	argv.push_back(nullptr);
-	return parse_capture_options((int)args.size(), argv.data(), opt, error);
-}
+#include "parse_args.h"
 
 TEST(CaptureOptions, DefaultsAndEveryOptionInBothForms)
 {
