@@ -1,5 +1,5 @@
-// What the capture's benchmarks measure with: the wall time of a command run through the
-// shell, the median of a round's figures, and a CPU hog to measure beside.
+// What the capture's benchmarks measure with: the load, the wall time of a command run
+// through the shell, the median of a round's figures, and a CPU hog to measure beside.
 #ifndef BENCH_TIMING_H_
 #define BENCH_TIMING_H_
 
@@ -11,6 +11,20 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+// The load averages over 1, 5 and 15 minutes, as /proc/loadavg gives them.
+inline std::string load_average()
+{
+	FILE *f = fopen("/proc/loadavg", "r");
+	char text[128] = "";
+	if(f && !fgets(text, sizeof text, f)) text[0] = 0;
+	if(f) fclose(f);
+	std::string s = text;
+	size_t third = 0;
+	for(int i = 0; i < 3 && third != std::string::npos; i++)
+		third = s.find(' ', third + 1);
+	return s.substr(0, third);
+}
 
 // Wall seconds of one shell command, which must succeed.
 inline double timed(const std::string &cmd)

@@ -64,18 +64,6 @@ static double live_fps()
 	return frames / elapsed;
 }
 
-static std::string load_average()
-{
-	FILE *fp = fopen("/proc/loadavg", "r");
-	char line[128] = "unknown";
-	if(fp) {
-		if(!fgets(line, sizeof line, fp)) snprintf(line, sizeof line, "unknown");
-		fclose(fp);
-	}
-	std::string s = line;
-	return s.substr(0, s.find('\n'));
-}
-
 int main(int argc, char **argv)
 {
 	keep_frame_memory(); // as the show and the capture do

@@ -19,17 +19,6 @@
 static const double from = 10;
 static const char *const out = "/tmp/jobs_bench";
 
-static std::string loadavg()
-{
-	FILE *f = fopen("/proc/loadavg", "r");
-	char text[128] = "";
-	if(f && !fgets(text, sizeof text, f)) text[0] = 0;
-	if(f) fclose(f);
-	std::string s = text;
-	if(!s.empty() && s.back() == '\n') s.pop_back();
-	return s;
-}
-
 static std::string stretch(const char *size, double seconds)
 {
 	char text[128];
@@ -49,7 +38,7 @@ static double capture(const std::string &args)
 int main(int argc, char **argv)
 {
 	double seconds = argc > 1 ? atof(argv[1]) : 0, uhd_seconds = argc > 2 ? atof(argv[2]) : 10;
-	printf("load before: %s\n", loadavg().c_str());
+	printf("load before: %s\n", load_average().c_str());
 	printf("%-10s %8s %8s %8s %8s %8s %9s\n", "size", "1 proc", "jobs 2", "jobs 4", "jobs 8",
 	       "default", "best/one");
 	struct Row {
@@ -94,6 +83,6 @@ int main(int argc, char **argv)
 			remove((std::string(out) + "-" + std::to_string(k) + ".nut").c_str());
 	}
 	remove((std::string(out) + ".mp4").c_str());
-	printf("load after: %s\n", loadavg().c_str());
+	printf("load after: %s\n", load_average().c_str());
 	return 0;
 }

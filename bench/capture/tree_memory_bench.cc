@@ -44,19 +44,6 @@ static std::vector<std::string> split(const std::string &text)
 	}
 }
 
-static std::string loadavg()
-{
-	FILE *f = fopen("/proc/loadavg", "r");
-	char text[128] = "";
-	if(f && !fgets(text, sizeof text, f)) text[0] = 0;
-	if(f) fclose(f);
-	std::string s = text;
-	size_t third = 0;
-	for(int i = 0; i < 3 && third != std::string::npos; i++)
-		third = s.find(' ', third + 1);
-	return s.substr(0, third);
-}
-
 struct Process {
 	pid_t parent;
 	std::string name;
@@ -230,7 +217,7 @@ int main(int argc, char **argv)
 					std::string cmd = "'" + captures[c] + "' " + stretch +
 					                  (j == "default" ? "" : " --jobs " + j) + " -q -y -o " + work +
 					                  "/out.mp4";
-					std::string load = loadavg();
+					std::string load = load_average();
 					Peak peak;
 					double cpu;
 					double t = measure(cmd, &peak, &cpu);
@@ -269,7 +256,7 @@ int main(int argc, char **argv)
 			}
 		}
 	}
-	printf("load after: %s\n", loadavg().c_str());
+	printf("load after: %s\n", load_average().c_str());
 	std::string out = std::string(work) + "/out.mp4";
 	remove(out.c_str());
 	rmdir(work);
